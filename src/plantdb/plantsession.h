@@ -2,6 +2,7 @@
 // and how a new, empty plant database is made.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 struct sqlite3;
