@@ -1,0 +1,191 @@
+// Exact decimal arithmetic on a 128-bit unscaled value.
+#include "data/decimal.h"
+
+#include "common/moduleerror.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using i128 = __int128;
+
+i128 pow10(int n)
+{
+    i128 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+i128 abs128(i128 v) { return v < 0 ? -v : v; }
+
+// Divides by 10^n, rounding half away from zero.
+i128 roundDiv(i128 v, int n)
+{
+    const i128 d = pow10(n);
+    i128 q = v / d;
+    const i128 r = abs128(v % d);
+    if (r * 2 >= d)
+        q += v < 0 ? -1 : 1;
+    return q;
+}
+
+int digitCount(i128 v)
+{
+    v = abs128(v);
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+static_assert(sizeof(__int128) == 16);
+
+bool Decimal::fromString(QStringView text, Decimal &out, QChar decimalSeparator)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    i128 unscaled = 0;
+    int scale = 0;
+    int digits = 0;
+    bool anyDigit = false;
+    bool inFraction = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            anyDigit = true;
+            if (digits > 0 || c != QLatin1Char('0'))
+                ++digits;
+            if (digits > MaxDigits)
+                return false;
+            unscaled = unscaled * 10 + (c.unicode() - '0');
+            if (inFraction)
+                ++scale;
+        } else if (!inFraction && (c == decimalSeparator || c == QLatin1Char('.'))) {
+            inFraction = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return false;
+    int exponent = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        bool ok = false;
+        exponent = text.mid(i + 1).toInt(&ok);
+        if (!ok || std::abs(exponent) > 2 * MaxDigits)
+            return false;
+        i = text.size();
+    }
+    if (i != text.size())
+        return false;
+    scale -= exponent;
+    if (scale < 0) {
+        if (digits - scale > MaxDigits)
+            return false;
+        unscaled *= pow10(-scale);
+        scale = 0;
+    } else if (scale > MaxScale) {
+        unscaled = roundDiv(unscaled, scale - MaxScale);
+        scale = MaxScale;
+    }
+    out.m_unscaled = negative ? -unscaled : unscaled;
+    out.m_scale = scale;
+    return true;
+}
+
+Decimal Decimal::parse(QStringView text, QChar decimalSeparator)
+{
+    Decimal d;
+    if (!fromString(text, d, decimalSeparator))
+        throw ModuleError(u"'"_s + text.toString() + u"' is not a valid decimal value"_s);
+    return d;
+}
+
+Decimal Decimal::fromDouble(double value, int scale)
+{
+    scale = qBound(0, scale, MaxScale);
+    if (!std::isfinite(value) || std::fabs(value) >= 1e38)
+        throw ModuleError(u"%1 cannot be held as an exact decimal"_s.arg(value));
+    // Going through the shortest text keeps 0.1 as 0.1 instead of its binary expansion.
+    Decimal d;
+    if (!fromString(QString::number(value, 'g', 15), d))
+        throw ModuleError(u"%1 cannot be held as an exact decimal"_s.arg(value));
+    return d.rescaled(scale);
+}
+
+Decimal Decimal::rescaled(int scale) const
+{
+    scale = qBound(0, scale, MaxScale);
+    Decimal d;
+    d.m_scale = scale;
+    if (scale >= m_scale) {
+        if (digitCount(m_unscaled) + (scale - m_scale) > MaxDigits)
+            throw ModuleError(u"Decimal value does not fit in %1 places"_s.arg(scale));
+        d.m_unscaled = m_unscaled * pow10(scale - m_scale);
+    } else {
+        d.m_unscaled = roundDiv(m_unscaled, m_scale - scale);
+    }
+    return d;
+}
+
+QString Decimal::toString(QChar decimalSeparator) const
+{
+    i128 v = abs128(m_unscaled);
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(v % 10)));
+        v /= 10;
+    } while (v > 0);
+    if (m_scale > 0) {
+        if (digits.size() <= m_scale)
+            digits = QString(m_scale - digits.size() + 1, QLatin1Char('0')) + digits;
+        digits.insert(digits.size() - m_scale, decimalSeparator);
+    }
+    if (m_unscaled < 0)
+        digits.prepend(QLatin1Char('-'));
+    return digits;
+}
+
+double Decimal::toDouble() const
+{
+    // strtod rounds correctly from the exact text; a division would not.
+    return toString().toDouble();
+}
+
+qint64 Decimal::toInt64(bool *ok) const
+{
+    const i128 whole = m_unscaled / pow10(m_scale);
+    const bool fits = whole >= std::numeric_limits<qint64>::min()
+                      && whole <= std::numeric_limits<qint64>::max();
+    if (ok)
+        *ok = fits;
+    return fits ? qint64(whole) : 0;
+}
+
+int compare(const Decimal &a, const Decimal &b)
+{
+    if (a.m_scale == b.m_scale)
+        return a.m_unscaled < b.m_unscaled ? -1 : a.m_unscaled > b.m_unscaled ? 1 : 0;
+    // Compare whole parts first so scaling up can never overflow.
+    const int scale = qMax(a.m_scale, b.m_scale);
+    const i128 wa = a.m_unscaled / pow10(a.m_scale);
+    const i128 wb = b.m_unscaled / pow10(b.m_scale);
+    if (wa != wb)
+        return wa < wb ? -1 : 1;
+    const i128 fa = (a.m_unscaled % pow10(a.m_scale)) * pow10(scale - a.m_scale);
+    const i128 fb = (b.m_unscaled % pow10(b.m_scale)) * pow10(scale - b.m_scale);
+    return fa < fb ? -1 : fa > fb ? 1 : 0;
+}

@@ -1,0 +1,55 @@
+// Exact decimal value for database numbers: an unscaled integer of up to 38 digits and
+// a scale, so values read from text never pass through binary floating point.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringView>
+
+class Decimal
+{
+public:
+    static constexpr int MaxScale = 38;
+    static constexpr int MaxDigits = 38;
+
+    Decimal() = default;
+    // Whole number at scale 0.
+    Decimal(qint64 value) : m_unscaled(value) {}
+
+    // Parses "[-+]digits[.digits]"; `decimalSeparator` may replace the dot, an exponent
+    // ("1.5E3") is accepted. Returns false (and leaves `out` untouched) on anything else
+    // or when the value needs more than 38 digits.
+    static bool fromString(QStringView text, Decimal &out, QChar decimalSeparator = QLatin1Char('.'));
+    // Same, throwing ModuleError on invalid text.
+    static Decimal parse(QStringView text, QChar decimalSeparator = QLatin1Char('.'));
+    // `value` rounded half away from zero to `scale` places; throws ModuleError when it
+    // is not finite or too large.
+    static Decimal fromDouble(double value, int scale);
+
+    int scale() const { return m_scale; }
+    bool isZero() const { return m_unscaled == 0; }
+    bool isNegative() const { return m_unscaled < 0; }
+
+    // The value with exactly `scale` places, rounding half away from zero when it shrinks.
+    Decimal rescaled(int scale) const;
+    // Plain text with exactly scale() places, e.g. "-12.50" or "-12,50".
+    QString toString(QChar decimalSeparator = QLatin1Char('.')) const;
+    double toDouble() const;
+    // The whole part; `ok` is false when it does not fit.
+    qint64 toInt64(bool *ok = nullptr) const;
+
+    // Numeric comparison: 1.5 == 1.50.
+    friend int compare(const Decimal &a, const Decimal &b);
+    friend bool operator==(const Decimal &a, const Decimal &b) { return compare(a, b) == 0; }
+    friend bool operator!=(const Decimal &a, const Decimal &b) { return compare(a, b) != 0; }
+    friend bool operator<(const Decimal &a, const Decimal &b) { return compare(a, b) < 0; }
+    friend bool operator<=(const Decimal &a, const Decimal &b) { return compare(a, b) <= 0; }
+    friend bool operator>(const Decimal &a, const Decimal &b) { return compare(a, b) > 0; }
+    friend bool operator>=(const Decimal &a, const Decimal &b) { return compare(a, b) >= 0; }
+
+private:
+    __int128 m_unscaled = 0;
+    int m_scale = 0;
+};
+
+Q_DECLARE_METATYPE(Decimal)
