@@ -1,23 +1,188 @@
-// Plant session set-up and creation of an empty plant database.
+// Plant session set-up on an open SQLite handle, and creation of an empty plant database.
 #include "plantdb/plantsession.h"
 
 #include "common/moduleerror.h"
+#include "plantdb/contractfunctions.h"
+#include "plantdb/passwordhash.h"
+#include "plantdb/schema_sql.h"
+#include "plantdb/sessionstate.h"
+#include "plantdb/sqlitestatement.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
 namespace plantdb {
 
-void prepareSession(sqlite3 *, const QString &, const QString &, const QString &)
+namespace {
+
+const char *const kRoleName = "KERVA_USER";
+
+QString invalidLogon()
 {
-    throw ModuleError(u"plant session set-up is not available yet"_s);
+    return u"ORA-01017: invalid username/password; logon denied"_s;
 }
 
-void createPlantDatabase(const QString &, const QString &, const QString &, const QString &,
-                         const QList<qint64> &)
+void checkSchema(sqlite3 *db, const QString &path)
 {
-    throw ModuleError(u"plant database creation is not available yet"_s);
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT versao FROM main.kerva_schema", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    const int code = sqlite3_errcode(db);
+    const QString message = sqliteMessage(db);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW)
+        return;
+    if (code == SQLITE_NOTADB)
+        throw ModuleError(path + u": not a SQLite file ("_s + message + u")"_s);
+    if (rc == SQLITE_DONE || message.startsWith(u"no such table"_s))
+        throw ModuleError(path + u" is not a plant database (missing schema)"_s);
+    throw ModuleError(path + u": "_s + message);
+}
+
+void checkLogin(sqlite3 *db, const QString &user, const QString &password)
+{
+    SqliteStatement q(db, "SELECT sal, iteracoes, hash FROM main.kerva_usuario WHERE nome = ?1");
+    q.bind(1, normalizedUserName(user));
+    PasswordHash stored;
+    if (q.step()) {
+        stored.salt = q.blob(0);
+        stored.iterations = int(q.int64(1));
+        stored.hash = q.blob(2);
+    }
+    // An unknown user costs as much as a wrong password, so names cannot be probed.
+    if (stored.hash.isEmpty()) {
+        PasswordHash::derive(password, QByteArray(16, '\0'), PasswordHash::kDefaultIterations);
+        throw ModuleError(invalidLogon());
+    }
+    if (!stored.matches(password))
+        throw ModuleError(invalidLogon());
+}
+
+bool isAttached(sqlite3 *db, const char *schema)
+{
+    return sqlite3_db_filename(db, schema) != nullptr;
+}
+
+} // namespace
+
+QString normalizedUserName(const QString &user)
+{
+    return user.trimmed().toUpper();
+}
+
+void checkDatabaseFile(const QString &path)
+{
+    if (path.isEmpty())
+        throw ModuleError(u"no plant database file given"_s);
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw ModuleError(path + u": the plant database file does not exist"_s);
+    if (info.isDir())
+        throw ModuleError(path + u" is a directory, not a plant database file"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ModuleError(path + u": "_s + file.errorString());
+    const QByteArray header = file.read(16);
+    if (header.isEmpty())
+        throw ModuleError(path + u" is not a plant database (missing schema)"_s);
+    if (header != QByteArrayView("SQLite format 3\0", 16))
+        throw ModuleError(path + u": not a SQLite file (file is not a database)"_s);
+}
+
+void prepareSession(sqlite3 *db, const QString &databasePath, const QString &user,
+                    const QString &password)
+{
+    checkDatabaseFile(databasePath);
+    checkSchema(db, databasePath);
+    checkLogin(db, user, password);
+
+    // The file the handle really opened, so a relative path cannot attach another file.
+    const char *mainFile = sqlite3_db_filename(db, "main");
+    const QByteArray file = mainFile && *mainFile ? QByteArray(mainFile)
+                                                  : QFile::encodeName(databasePath);
+    for (const char *schema : {"kerva_ven", "kerva_pec", "kerva_pcp", "kerva_fis"}) {
+        if (isAttached(db, schema))
+            continue;
+        SqliteStatement attach(db, "ATTACH DATABASE ?1 AS ?2");
+        sqlite3_bind_text(attach.handle(), 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(attach.handle(), 2, schema, -1, SQLITE_STATIC);
+        attach.run();
+    }
+    if (!isAttached(db, "kerva")) {
+        execSql(db, "ATTACH DATABASE ':memory:' AS kerva;"
+                    "CREATE TABLE kerva.clausula_in (chave NUMBER(10,0), numero NUMBER(10,0));"
+                    "CREATE INDEX kerva.clausula_in_chave ON clausula_in (chave, numero);");
+    }
+
+    auto state = std::make_shared<SessionState>();
+    state->user = normalizedUserName(user);
+    ContractFunctions::install(db, state);
+}
+
+void createPlantDatabase(const QString &path, const QString &user, const QString &password,
+                         const QString &rolePassword, const QList<qint64> &permittedCompanies)
+{
+    if (path.isEmpty())
+        throw ModuleError(u"no plant database file given"_s);
+    const QString userName = normalizedUserName(user);
+    if (userName.isEmpty())
+        throw ModuleError(u"a user name is required"_s);
+    if (password.isEmpty() || rolePassword.isEmpty())
+        throw ModuleError(u"the user's password and the role password are required"_s);
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        throw ModuleError(path + u" already exists; an existing file is never overwritten"_s);
+    if (!info.absoluteDir().exists())
+        throw ModuleError(path + u": the directory does not exist"_s);
+
+    // NewOnly creates the file or fails, so a file appearing meanwhile is not touched.
+    QFile created(path);
+    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw ModuleError(path + u": "_s + created.errorString());
+    created.close();
+
+    sqlite3 *db = nullptr;
+    const QByteArray encoded = QFile::encodeName(path);
+    try {
+        if (sqlite3_open_v2(encoded.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw ModuleError(path + u": "_s + sqliteMessage(db));
+        execSql(db, "BEGIN");
+        execSql(db, kSchemaSql);
+        const PasswordHash userHash = PasswordHash::create(password);
+        SqliteStatement addUser(db, "INSERT INTO kerva_usuario (nome, sal, iteracoes, hash)"
+                                    " VALUES (?1, ?2, ?3, ?4)");
+        addUser.bind(1, userName);
+        addUser.bind(2, userHash.salt);
+        addUser.bind(3, qint64(userHash.iterations));
+        addUser.bind(4, userHash.hash);
+        addUser.run();
+        const PasswordHash roleHash = PasswordHash::create(rolePassword);
+        SqliteStatement addRole(db, "INSERT INTO kerva_papel (nome, sal, iteracoes, hash)"
+                                    " VALUES (?1, ?2, ?3, ?4)");
+        addRole.bind(1, QString::fromLatin1(kRoleName));
+        addRole.bind(2, roleHash.salt);
+        addRole.bind(3, qint64(roleHash.iterations));
+        addRole.bind(4, roleHash.hash);
+        addRole.run();
+        SqliteStatement permit(db, "INSERT OR IGNORE INTO kerva_permissao_empresa"
+                                   " (usuario, codigo_empresa) VALUES (?1, ?2)");
+        for (const qint64 company : permittedCompanies) {
+            permit.bind(1, userName);
+            permit.bind(2, company);
+            permit.run();
+        }
+        execSql(db, "COMMIT");
+    } catch (const ModuleError &) {
+        sqlite3_close_v2(db);
+        QFile::remove(path);
+        throw;
+    }
+    sqlite3_close_v2(db);
 }
 
 } // namespace plantdb

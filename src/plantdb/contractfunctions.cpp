@@ -1,0 +1,339 @@
+// SQLite functions of a plant session: role, national-language settings, company,
+// permissions, traceability code, and the Oracle built-ins the report statements use.
+#include "plantdb/contractfunctions.h"
+
+#include "common/moduleerror.h"
+#include "plantdb/passwordhash.h"
+#include "plantdb/sessionstate.h"
+#include "plantdb/sqlitestatement.h"
+
+#include <QDateTime>
+#include <sqlite3.h>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace plantdb {
+
+namespace {
+
+constexpr const char *kRoleName = "KERVA_USER";
+
+SessionState &stateOf(sqlite3_context *ctx)
+{
+    return **static_cast<std::shared_ptr<SessionState> *>(sqlite3_user_data(ctx));
+}
+
+void resultText(sqlite3_context *ctx, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context *ctx, const QString &message)
+{
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+}
+
+QString valueText(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+// Oracle refuses the plant's packages to a session without the role.
+bool requireRole(sqlite3_context *ctx)
+{
+    if (stateOf(ctx).roleEnabled)
+        return true;
+    resultError(ctx, u"ORA-01031: insufficient privileges"_s);
+    return false;
+}
+
+bool isNumeric(int type)
+{
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+// The numeric type of a value after Oracle-like implicit conversion of text; 0 if none.
+int numericType(sqlite3_value *v)
+{
+    const int t = sqlite3_value_numeric_type(v);
+    return isNumeric(t) ? t : 0;
+}
+
+// Text of a value as Oracle's implicit conversion to character writes it.
+QString implicitText(sqlite3_value *v, const NlsSettings &nls)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return OracleFormat::numberText(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return OracleFormat::numberText(sqlite3_value_double(v), nls);
+    default:
+        return valueText(v);
+    }
+}
+
+void kervaSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    SessionState &state = stateOf(ctx);
+    const QString refused = u"ORA-01979: missing or invalid password for role '"_s
+                            + QLatin1StringView(kRoleName) + u"'"_s;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        resultError(ctx, refused);
+        return;
+    }
+    try {
+        SqliteStatement q(sqlite3_context_db_handle(ctx),
+                          "SELECT sal, iteracoes, hash FROM main.kerva_papel WHERE nome = ?1");
+        q.bind(1, QString::fromLatin1(kRoleName));
+        PasswordHash stored;
+        if (q.step()) {
+            stored.salt = q.blob(0);
+            stored.iterations = int(q.int64(1));
+            stored.hash = q.blob(2);
+        }
+        if (!stored.matches(valueText(argv[0]))) {
+            resultError(ctx, refused);
+            return;
+        }
+    } catch (const ModuleError &e) {
+        resultError(ctx, e.message());
+        return;
+    }
+    state.roleEnabled = true;
+    sqlite3_result_null(ctx);
+}
+
+void kervaSetNlsParameters(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    if (!requireRole(ctx))
+        return;
+    stateOf(ctx).nls = NlsSettings::plant();
+    sqlite3_result_null(ctx);
+}
+
+void kervaSetEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (!requireRole(ctx))
+        return;
+    SessionState &state = stateOf(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        state.empresa.reset();
+    } else if (numericType(argv[0]) == SQLITE_INTEGER) {
+        state.empresa = sqlite3_value_int64(argv[0]);
+    } else if (numericType(argv[0]) == SQLITE_FLOAT) {
+        state.empresa = qint64(std::llround(sqlite3_value_double(argv[0])));
+    } else {
+        resultError(ctx, u"ORA-01722: invalid number"_s);
+        return;
+    }
+    sqlite3_result_null(ctx);
+}
+
+void kervaGetEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    if (!requireRole(ctx))
+        return;
+    const SessionState &state = stateOf(ctx);
+    if (state.empresa)
+        sqlite3_result_int64(ctx, *state.empresa);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void kervaPermissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (!requireRole(ctx))
+        return;
+    if (!numericType(argv[0])) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    try {
+        SqliteStatement q(sqlite3_context_db_handle(ctx),
+                          "SELECT 1 FROM main.kerva_permissao_empresa"
+                          " WHERE usuario = ?1 AND codigo_empresa = ?2");
+        q.bind(1, stateOf(ctx).user);
+        q.bind(2, sqlite3_value_double(argv[0]));
+        sqlite3_result_int(ctx, q.step() ? 1 : 0);
+    } catch (const ModuleError &e) {
+        resultError(ctx, e.message());
+    }
+}
+
+void formataCodRastreabilidade(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (!requireRole(ctx))
+        return;
+    for (int i = 0; i < 3; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    const auto date = OracleFormat::parseDateText(valueText(argv[2]));
+    if (!numericType(argv[0]) || !date) {
+        resultError(ctx, u"ORA-01722: invalid number"_s);
+        return;
+    }
+    const qint64 empresa = std::llround(sqlite3_value_double(argv[0]));
+    resultText(ctx, ContractFunctions::traceabilityCode(
+                        empresa, implicitText(argv[1], NlsSettings::oracleDefaults()),
+                        date->date()));
+}
+
+void kervaUser(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, stateOf(ctx).user);
+}
+
+void kervaSysdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, OracleFormat::dateText(QDateTime::currentDateTime()));
+}
+
+void nvl(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+// Oracle compares every search with the expression in the type of the first search.
+void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3) {
+        resultError(ctx, u"ORA-00938: not enough arguments for function"_s);
+        return;
+    }
+    const NlsSettings &nls = stateOf(ctx).nls;
+    const bool numericMode = isNumeric(sqlite3_value_type(argv[1]));
+    sqlite3_value *expr = argv[0];
+    const bool exprNull = sqlite3_value_type(expr) == SQLITE_NULL;
+    if (numericMode && !exprNull && !numericType(expr)) {
+        resultError(ctx, u"ORA-01722: invalid number"_s);
+        return;
+    }
+    const QString exprText = numericMode || exprNull ? QString() : implicitText(expr, nls);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        sqlite3_value *search = argv[i];
+        const bool searchNull = sqlite3_value_type(search) == SQLITE_NULL;
+        bool match = false;
+        if (exprNull || searchNull) {
+            match = exprNull && searchNull;
+        } else if (numericMode) {
+            const int st = numericType(search);
+            if (!st) {
+                resultError(ctx, u"ORA-01722: invalid number"_s);
+                return;
+            }
+            const int et = numericType(expr);
+            match = et == SQLITE_INTEGER && st == SQLITE_INTEGER
+                        ? sqlite3_value_int64(expr) == sqlite3_value_int64(search)
+                        : sqlite3_value_double(expr) == sqlite3_value_double(search);
+        } else {
+            match = exprText == implicitText(search, nls);
+        }
+        if (match) {
+            sqlite3_result_value(ctx, argv[i + 1]);
+            return;
+        }
+    }
+    if (argc % 2 == 0)
+        sqlite3_result_value(ctx, argv[argc - 1]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void toChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const NlsSettings &nls = stateOf(ctx).nls;
+    sqlite3_value *v = argv[0];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (type == SQLITE_TEXT) {
+        if (const auto date = OracleFormat::parseDateText(valueText(v))) {
+            const QString model = argc == 2 ? valueText(argv[1]) : nls.dateFormat;
+            if (const auto text = OracleFormat::dateWithModel(*date, model))
+                resultText(ctx, *text);
+            else
+                resultError(ctx, u"ORA-01821: date format not recognized"_s);
+            return;
+        }
+        if (argc == 1) {
+            sqlite3_result_value(ctx, v);
+            return;
+        }
+    }
+    if (argc == 1) {
+        resultText(ctx, implicitText(v, nls));
+        return;
+    }
+    const int nt = numericType(v);
+    if (!nt) {
+        resultError(ctx, u"ORA-01722: invalid number"_s);
+        return;
+    }
+    const QString model = valueText(argv[1]);
+    const auto text = nt == SQLITE_INTEGER
+                          ? OracleFormat::numberWithModel(sqlite3_value_int64(v), model, nls)
+                          : OracleFormat::numberWithModel(sqlite3_value_double(v), model, nls);
+    if (text)
+        resultText(ctx, *text);
+    else
+        resultError(ctx, u"ORA-01481: invalid number format model"_s);
+}
+
+void destroyState(void *p)
+{
+    delete static_cast<std::shared_ptr<SessionState> *>(p);
+}
+
+using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+struct Registration
+{
+    const char *name;
+    int argc;
+    Function fn;
+};
+
+} // namespace
+
+void ContractFunctions::install(sqlite3 *db, const std::shared_ptr<SessionState> &state)
+{
+    static const Registration functions[] = {
+        {"kerva_set_role", 1, kervaSetRole},
+        {"kerva_set_nls_parameters", 0, kervaSetNlsParameters},
+        {"kerva_set_empresa", 1, kervaSetEmpresa},
+        {"kerva_get_empresa", 0, kervaGetEmpresa},
+        {"kerva_permissao_empresa", 1, kervaPermissaoEmpresa},
+        {"formata_cod_rastreabilidade", 3, formataCodRastreabilidade},
+        {"kerva_user", 0, kervaUser},
+        {"kerva_sysdate", 0, kervaSysdate},
+        {"nvl", 2, nvl},
+        {"decode", -1, decode},
+        {"to_char", 1, toChar},
+        {"to_char", 2, toChar},
+    };
+    for (const Registration &r : functions) {
+        auto *ref = new std::shared_ptr<SessionState>(state);
+        // SQLite calls destroyState itself, also when registration fails.
+        if (sqlite3_create_function_v2(db, r.name, r.argc, SQLITE_UTF8, ref, r.fn, nullptr,
+                                       nullptr, destroyState)
+            != SQLITE_OK)
+            throw ModuleError(sqliteMessage(db));
+    }
+}
+
+QString ContractFunctions::traceabilityCode(qint64 empresa, const QString &sif, QDate slaughterDate)
+{
+    return QString::number(empresa).rightJustified(3, QLatin1Char('0')) + QLatin1Char('-') + sif
+           + QLatin1Char('-') + slaughterDate.toString(u"yyMMdd"_s);
+}
+
+} // namespace plantdb

@@ -1,0 +1,293 @@
+// Plant session: Oracle built-ins, contract routines, key-set isolation, connect errors.
+#include "plantfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+class TstPlantSession : public QObject
+{
+    Q_OBJECT
+
+private:
+    PlantFixture fx;
+    sqlite3 *db = nullptr;       // Oracle's default national-language settings
+    sqlite3 *plantDb = nullptr;  // after kerva_set_nls_parameters
+
+    void enableRole(sqlite3 *handle)
+    {
+        QCOMPARE(scalar(handle, u"select kerva_set_role(?)"_s, {fx.rolePassword}), u"<null>"_s);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(fx.dir.isValid());
+        fx.create({1, 2});
+        db = fx.open();
+        PLANT_EXEC(db, "INSERT INTO empresa (codigo_empresa, razao_social, sif)"
+                       " VALUES (1, 'FRIGORÍFICO TESTE LTDA', 2015)");
+        enableRole(db);
+        plantDb = fx.open();
+        enableRole(plantDb);
+        QCOMPARE(scalar(plantDb, u"select kerva_set_nls_parameters()"_s), u"<null>"_s);
+    }
+
+    void cleanupTestCase()
+    {
+        sqlite3_close(db);
+        sqlite3_close(plantDb);
+    }
+
+    void builtInFunctions_data()
+    {
+        QTest::addColumn<bool>("plantNls");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char *name, bool nls, const QString &sql, const QString &expected) {
+            QTest::addRow("%s", name) << nls << sql << expected;
+        };
+        const QString money = u"'FM999G999G999G990D990'"_s;
+        row("to_char null", false, u"to_char(NULL)"_s, u"<null>"_s);
+        row("to_char null with model", true, u"to_char(NULL, '09')"_s, u"<null>"_s);
+        row("to_char null model", true, u"to_char(1, NULL)"_s, u"<null>"_s);
+        row("09 one", false, u"to_char(1, '09')"_s, u" 01"_s);
+        row("09 negative", false, u"to_char(-1, '09')"_s, u"-01"_s);
+        row("09 zero", false, u"to_char(0, '09')"_s, u" 00"_s);
+        row("09 too wide", false, u"to_char(123, '09')"_s, u"###"_s);
+        row("09 real", false, u"to_char(7.0, '09')"_s, u" 07"_s);
+        row("09 rounds half up", false, u"to_char(12.5, '09')"_s, u" 13"_s);
+        row("09 rounds half away", false, u"to_char(-12.5, '09')"_s, u"-13"_s);
+        row("money grouped", true, u"to_char(1234567.5, "_s + money + u")"_s, u"1.234.567,500"_s);
+        row("money below one", true, u"to_char(0.5, "_s + money + u")"_s, u"0,500"_s);
+        row("money zero", true, u"to_char(0, "_s + money + u")"_s, u"0,000"_s);
+        row("money negative", true, u"to_char(-2.25, "_s + money + u")"_s, u"-2,250"_s);
+        row("money decimal rounding", true, u"to_char(2.0005, "_s + money + u")"_s, u"2,001"_s);
+        row("money float sum", true, u"to_char(0.1 + 0.2, "_s + money + u")"_s, u"0,300"_s);
+        row("money twelve digits", true, u"to_char(999999999999, "_s + money + u")"_s,
+            u"999.999.999.999,000"_s);
+        row("money overflow", true, u"to_char(1e13, "_s + money + u")"_s, QString(20, u'#'));
+        row("money default nls", false, u"to_char(1234567.5, "_s + money + u")"_s,
+            u"1,234,567.500"_s);
+        row("padded model", false, u"to_char(5.5, '999D99')"_s, u"   5.50"_s);
+        row("nines show blank zero", false, u"to_char(0.5, '99.99')"_s, u"   .50"_s);
+        row("bad model", false, u"to_char(1, 'X9')"_s, u"error: ORA-01481: invalid number format model"_s);
+        row("plain integer", false, u"to_char(10)"_s, u"10"_s);
+        row("plain fraction", false, u"to_char(0.5)"_s, u".5"_s);
+        row("plain negative fraction", false, u"to_char(-0.5)"_s, u"-.5"_s);
+        row("plain fraction plant nls", true, u"to_char(1.25)"_s, u"1,25"_s);
+        row("plain whole real", false, u"to_char(100.0)"_s, u"100"_s);
+        row("plain float sum", false, u"to_char(0.1 + 0.2)"_s, u".3"_s);
+        row("date default format", false, u"to_char('2024-03-05 00:00:00')"_s, u"05-MAR-24"_s);
+        row("date plant format", true, u"to_char('2024-03-05 13:10:00')"_s, u"05/03/24"_s);
+        row("date with model", false, u"to_char('2024-03-05 13:10:09', 'DD/MM/YYYY HH24:MI:SS')"_s,
+            u"05/03/2024 13:10:09"_s);
+        row("text unchanged", false, u"to_char('texto')"_s, u"texto"_s);
+        row("decode match", false, u"decode(1, 1, 'a', 'b')"_s, u"a"_s);
+        row("decode default", false, u"decode(2, 1, 'a', 'b')"_s, u"b"_s);
+        row("decode no default", false, u"decode(2, 1, 'a')"_s, u"<null>"_s);
+        row("decode second pair", false, u"decode(3, 1, 'a', 3, 'c', 'd')"_s, u"c"_s);
+        row("decode null matches null", false, u"decode(NULL, NULL, 'n', 'x')"_s, u"n"_s);
+        row("decode null expr", false, u"decode(NULL, 1, 'a', 'd')"_s, u"d"_s);
+        row("decode null search", false, u"decode(1, NULL, 'a', 'd')"_s, u"d"_s);
+        row("decode real and integer", false, u"decode(5.0, 5, 'eq')"_s, u"eq"_s);
+        row("decode text", false, u"decode('A', 'A', 'x')"_s, u"x"_s);
+        row("decode text as number", false, u"decode('1', 1, 'num')"_s, u"num"_s);
+        row("decode number as text", false, u"decode(1.5, '1.5', 't', 'f')"_s, u"t"_s);
+        row("decode zero means all", false,
+            u"(select count(*) from (select 7 s) where s = decode(0.0, 0, s, 0.0))"_s, u"1"_s);
+        row("decode value selects", false,
+            u"(select count(*) from (select 7 s) where s = decode(5.0, 0, s, 5.0))"_s, u"0"_s);
+        row("decode zero skips null", false,
+            u"(select count(*) from (select NULL s) where s = decode(0.0, 0, s, 0.0))"_s, u"0"_s);
+        row("nvl null", false, u"nvl(NULL, 3)"_s, u"3"_s);
+        row("nvl value", false, u"nvl(2, 3)"_s, u"2"_s);
+        row("nvl both null", false, u"nvl(NULL, NULL)"_s, u"<null>"_s);
+        row("traceability code", true,
+            u"formata_cod_rastreabilidade(1, 2015, '2024-03-04 00:00:00')"_s, u"001-2015-240304"_s);
+        row("traceability code from table", true,
+            u"(select formata_cod_rastreabilidade(codigo_empresa, sif, '2023-12-31 08:00:00')"
+            " from kerva_fis.empresa)"_s,
+            u"001-2015-231231"_s);
+        row("traceability code null date", true,
+            u"formata_cod_rastreabilidade(1, 2015, NULL)"_s, u"<null>"_s);
+    }
+
+    void builtInFunctions()
+    {
+        QFETCH(bool, plantNls);
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        const QString actual = scalar(plantNls ? plantDb : db, u"select "_s + sql);
+        QCOMPARE(actual, expected);
+    }
+
+    void roleGuardsContractRoutines()
+    {
+        sqlite3 *handle = fx.open();
+        for (const QString &call : {u"kerva_set_nls_parameters()"_s, u"kerva_get_empresa()"_s,
+                                    u"kerva_set_empresa(1)"_s, u"kerva_permissao_empresa(1)"_s}) {
+            QCOMPARE(scalar(handle, u"select "_s + call),
+                     u"error: ORA-01031: insufficient privileges"_s);
+        }
+        const QString refused =
+            u"error: ORA-01979: missing or invalid password for role 'KERVA_USER'"_s;
+        const QString wrong = fx.rolePassword + u"X"_s;
+        QCOMPARE(scalar(handle, u"select kerva_set_role(?)"_s, {wrong}), refused);
+        QCOMPARE(scalar(handle, u"select kerva_set_role(NULL)"_s), refused);
+        QCOMPARE(scalar(handle, u"select kerva_get_empresa()"_s),
+                 u"error: ORA-01031: insufficient privileges"_s);
+        enableRole(handle);
+        QCOMPARE(scalar(handle, u"select kerva_get_empresa()"_s), u"<null>"_s);
+        sqlite3_close(handle);
+    }
+
+    void companyOfTheSessionAndPermissions()
+    {
+        sqlite3 *handle = fx.open(u"  TeStEr "_s, fx.password);
+        enableRole(handle);
+        QCOMPARE(scalar(handle, u"select kerva_user()"_s), u"TESTER"_s);
+        QCOMPARE(scalar(handle, u"select kerva_set_empresa(?)"_s, {12.0}), u"<null>"_s);
+        QCOMPARE(scalar(handle, u"select kerva_get_empresa()"_s), u"12"_s);
+        QCOMPARE(scalar(handle, u"select kerva_set_empresa(0)"_s), u"<null>"_s);
+        QCOMPARE(scalar(handle, u"select kerva_get_empresa()"_s), u"0"_s);
+        // The company belongs to this connection only.
+        sqlite3 *other = fx.open();
+        enableRole(other);
+        QCOMPARE(scalar(other, u"select kerva_get_empresa()"_s), u"<null>"_s);
+        sqlite3_close(other);
+
+        QCOMPARE(scalar(handle, u"select kerva_permissao_empresa(1)"_s), u"1"_s);
+        QCOMPARE(scalar(handle, u"select kerva_permissao_empresa(?)"_s, {2.0}), u"1"_s);
+        QCOMPARE(scalar(handle, u"select kerva_permissao_empresa(9)"_s), u"0"_s);
+        QCOMPARE(scalar(handle, u"select kerva_permissao_empresa(NULL)"_s), u"0"_s);
+        const QString now = scalar(handle, u"select kerva_sysdate()"_s);
+        QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_s).match(now).hasMatch(),
+                 qPrintable(now));
+        sqlite3_close(handle);
+    }
+
+    void keySetsArePrivateToTheirConnection()
+    {
+        sqlite3 *a = fx.open();
+        sqlite3 *b = fx.open();
+        PLANT_EXEC(a, "INSERT INTO kerva.clausula_in (chave, numero) VALUES (1, 10), (1, 11), (2, 5)");
+        PLANT_EXEC(b, "INSERT INTO kerva.clausula_in (chave, numero) VALUES (1, 99)");
+        QCOMPARE(scalar(b, u"select count(*) from kerva.clausula_in"_s), u"1"_s);
+        PLANT_EXEC(b, "DELETE FROM kerva.clausula_in WHERE chave = 1");
+        PLANT_EXEC(b, "DELETE FROM kerva.clausula_in");
+        QCOMPARE(scalar(a, u"select count(*) from kerva.clausula_in where chave = 1"_s), u"2"_s);
+        QCOMPARE(scalar(a, u"select group_concat(numero) from kerva.clausula_in"_s), u"10,11,5"_s);
+        // Both still see the same plant tables under every schema name.
+        QCOMPARE(scalar(b, u"select razao_social from kerva_fis.empresa"_s),
+                 u"FRIGORÍFICO TESTE LTDA"_s);
+        QCOMPARE(scalar(a, u"select count(*) from kerva_ven.pedido, kerva_pec.lote_abate,"
+                           " kerva_pcp.tabela_pcp"_s),
+                 u"0"_s);
+        sqlite3_close(b);
+        sqlite3 *c = fx.open();
+        QCOMPARE(scalar(c, u"select count(*) from kerva.clausula_in"_s), u"0"_s);
+        sqlite3_close(c);
+        QCOMPARE(scalar(a, u"select count(*) from kerva.clausula_in"_s), u"3"_s);
+        sqlite3_close(a);
+    }
+
+    void createNeverOverwrites()
+    {
+        QFile existing(fx.dir.filePath(u"existing.db"_s));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("keep me");
+        existing.close();
+        QVERIFY_THROWS_EXCEPTION(ModuleError, plantdb::createPlantDatabase(
+                                                  existing.fileName(), fx.user, fx.password,
+                                                  fx.rolePassword));
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("keep me"));
+
+        QVERIFY_THROWS_EXCEPTION(ModuleError, plantdb::createPlantDatabase(
+                                                  fx.path, fx.user, fx.password, fx.rolePassword));
+        const QString noDir = fx.dir.filePath(u"missing/plant.db"_s);
+        QVERIFY_THROWS_EXCEPTION(ModuleError, plantdb::createPlantDatabase(
+                                                  noDir, fx.user, fx.password, fx.rolePassword));
+        QVERIFY(!QFile::exists(noDir));
+    }
+
+    void connectErrors_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("missing file") << u"nothing.db"_s << QByteArray() << u"tester"_s << true
+                                      << u"does not exist"_s;
+        QTest::addRow("directory") << u"folder"_s << QByteArray() << u"tester"_s << true
+                                   << u"is a directory"_s;
+        QTest::addRow("not sqlite") << u"notes.txt"_s << QByteArray("just some text, long enough")
+                                    << u"tester"_s << true << u"not a SQLite file"_s;
+        QTest::addRow("empty file") << u"empty.db"_s << QByteArray("") << u"tester"_s << true
+                                    << u"is not a plant database (missing schema)"_s;
+        QTest::addRow("sqlite without schema") << u"other.db"_s << QByteArray("sqlite")
+                                               << u"tester"_s << true
+                                               << u"is not a plant database (missing schema)"_s;
+        QTest::addRow("wrong password") << u"plant.db"_s << QByteArray() << u"tester"_s << false
+                                        << u"ORA-01017: invalid username/password; logon denied"_s;
+        QTest::addRow("unknown user") << u"plant.db"_s << QByteArray() << u"nobody"_s << true
+                                      << u"ORA-01017: invalid username/password; logon denied"_s;
+    }
+
+    void connectErrors()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, user);
+        QFETCH(bool, rightPassword);
+        QFETCH(QString, message);
+        const QString path = fx.dir.filePath(fileName);
+        if (fileName == u"folder"_s) {
+            QVERIFY(QDir(fx.dir.path()).mkpath(fileName));
+        } else if (content == "sqlite") {
+            sqlite3 *other = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &other);
+            sqlite3_exec(other, "CREATE TABLE t (x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        } else if (!content.isNull()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const bool existed = QFileInfo(path).isFile();
+        QByteArray before;
+        if (existed) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before = f.readAll();
+        }
+
+        sqlite3 *handle = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        const QString password = rightPassword ? fx.password : fx.password + u"?"_s;
+        QString caught;
+        try {
+            plantdb::prepareSession(handle, path, user, password);
+        } catch (const ModuleError &e) {
+            caught = e.message();
+        }
+        sqlite3_close(handle);
+        QVERIFY2(caught.contains(message), qPrintable(caught));
+        QVERIFY(!caught.contains(password));
+        // Nothing was created or changed by the failed connect.
+        if (!existed) {
+            QVERIFY(fileName == u"folder"_s || !QFile::exists(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPlantSession)
+#include "tst_plantsession.moc"
