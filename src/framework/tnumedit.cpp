@@ -83,6 +83,13 @@ void TNumEdit::setValue(double value)
     update();
 }
 
+QString TNumEdit::shownText() const
+{
+    const double value = Value();
+    return m_showSeparator ? NumberText::number(value, m_decimals)
+                           : NumberText::fixed(value, m_decimals);
+}
+
 void TNumEdit::selectAllIfFocused()
 {
     if (hasFocus())
@@ -305,9 +312,7 @@ void TNumEdit::paintEvent(QPaintEvent *event)
     // The background is the box's own colour, enabled or not.
     painter.fillRect(r, palette().color(QPalette::Active, QPalette::Base));
 
-    const double value = Value();
-    const QString shown = m_showSeparator ? NumberText::number(value, m_decimals)
-                                          : NumberText::fixed(value, m_decimals);
+    const QString shown = shownText();
     const QFontMetrics fm = fontMetrics();
     const int width = fm.horizontalAdvance(shown);
     int left = r.left() + kHorizontalMargin;

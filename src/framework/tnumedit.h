@@ -50,6 +50,9 @@ public:
     // Rewrites the text in fixed format; selects it all while focused.
     void setValue(double value);
 
+    // What the box draws while unfocused: the value grouped (ShowSeparator) or fixed.
+    QString shownText() const;
+
     void setOnKeyPress(KeyPressHandler handler) { m_onKeyPress = std::move(handler); }
 
 Q_SIGNALS:
