@@ -104,6 +104,8 @@ Q_SIGNALS:
     void dataSetChanged();
     // The cursor moved to another record.
     void recordChanged();
+    // A packet appended records `first`..`last` at the end of the current order.
+    void rowsFetched(qsizetype first, qsizetype last);
     // A value of the record at `viewRow` changed (edit buffer or post).
     void rowChanged(qsizetype viewRow);
     void stateChanged();
@@ -116,6 +118,8 @@ private:
     bool lessRow(qsizetype a, qsizetype b) const;
     void moveTo(qsizetype pos);
     void fetchRows(qsizetype count);
+    void applyFilterAndSort();
+    void postIfEditing();
 
     DataSetProvider *m_provider = nullptr;
     QString m_commandText;

@@ -28,5 +28,5 @@ public:
 private:
     QPointer<ClientDataSet> m_dataSet;
     QList<QMetaObject::Connection> m_links;
-    bool m_fetching = false;
+    qsizetype m_rowCount = 0;
 };

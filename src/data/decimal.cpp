@@ -189,3 +189,15 @@ int compare(const Decimal &a, const Decimal &b)
     const i128 fb = (b.m_unscaled % pow10(b.m_scale)) * pow10(scale - b.m_scale);
     return fa < fb ? -1 : fa > fb ? 1 : 0;
 }
+
+namespace {
+
+// Lets QVariant::toString()/toDouble() work on exact decimals.
+const bool convertersRegistered = [] {
+    qRegisterMetaType<Decimal>();
+    QMetaType::registerConverter<Decimal, QString>([](const Decimal &d) { return d.toString(); });
+    QMetaType::registerConverter<Decimal, double>([](const Decimal &d) { return d.toDouble(); });
+    return true;
+}();
+
+} // namespace

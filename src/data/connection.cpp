@@ -1,0 +1,238 @@
+// Connection: parameters, hooks, engine choice and the embedded engine's safe open.
+#include "data/connection.h"
+
+#include "common/moduleerror.h"
+#include "data/decimal.h"
+#include "data/query.h"
+#include "plantdb/plantsession.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return u"pe_connection_%1"_s.arg(++counter);
+}
+
+const QString embeddedPrefix = u"sqlite:"_s;
+
+// Removes the Qt connection once no QSqlDatabase copy of it remains in this scope.
+void dropDatabase(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+Connection::Connection() : m_connectionName(nextConnectionName())
+{
+    qRegisterMetaType<Decimal>();
+}
+
+Connection::~Connection()
+{
+    close();
+    const QList<Query *> queries = m_queries;
+    for (Query *q : queries)
+        q->connectionGone();
+}
+
+qsizetype Connection::indexOf(const QString &name) const
+{
+    for (qsizetype i = 0; i < m_params.size(); ++i) {
+        if (m_params[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void Connection::changing()
+{
+    close();
+}
+
+void Connection::setParam(const QString &name, const QString &value)
+{
+    changing();
+    const qsizetype i = indexOf(name);
+    if (i < 0)
+        m_params.append({name, value});
+    else
+        m_params[i].second = value;
+}
+
+QString Connection::param(const QString &name) const
+{
+    const qsizetype i = indexOf(name);
+    return i < 0 ? QString() : m_params[i].second;
+}
+
+bool Connection::hasParam(const QString &name) const
+{
+    return indexOf(name) >= 0;
+}
+
+void Connection::removeParam(const QString &name)
+{
+    const qsizetype i = indexOf(name);
+    if (i < 0)
+        return;
+    changing();
+    m_params.removeAt(i);
+}
+
+void Connection::setParams(const QList<Param> &params)
+{
+    changing();
+    m_params.clear();
+    // Through setParam so a repeated name keeps one entry.
+    for (const Param &p : params) {
+        const qsizetype i = indexOf(p.first);
+        if (i < 0)
+            m_params.append(p);
+        else
+            m_params[i].second = p.second;
+    }
+}
+
+Connection::Engine Connection::engineFor(const QString &database)
+{
+    const QString name = database.trimmed();
+    if (name.startsWith(embeddedPrefix, Qt::CaseInsensitive) || QFileInfo(name).isFile())
+        return Engine::Sqlite;
+    return Engine::Oracle;
+}
+
+QString Connection::embeddedPath(const QString &database)
+{
+    const QString name = database.trimmed();
+    return name.startsWith(embeddedPrefix, Qt::CaseInsensitive) ? name.mid(embeddedPrefix.size())
+                                                                : name;
+}
+
+Connection::Engine Connection::engine() const
+{
+    return m_open ? m_openEngine : engineFor(database());
+}
+
+QSqlDatabase Connection::sqlDatabase() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Connection::open()
+{
+    if (m_open)
+        return;
+    if (m_before)
+        m_before(*this);
+    const Engine engine = engineFor(database());
+    if (engine == Engine::Sqlite)
+        openSqlite();
+    else
+        openOracle();
+    m_openEngine = engine;
+    m_open = true;
+    // A failing session set-up leaves the connection open; its error goes to the caller.
+    if (m_after)
+        m_after(*this);
+}
+
+void Connection::ensureOpen()
+{
+    if (!m_open)
+        open();
+}
+
+void Connection::openSqlite()
+{
+    const QString path = embeddedPath(database());
+    if (path.isEmpty())
+        throw ModuleError(u"No database file given"_s);
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw ModuleError(u"The database file '%1' does not exist"_s.arg(path));
+    if (info.isDir())
+        throw ModuleError(u"'%1' is a directory, not a database file"_s.arg(path));
+    if (!QSqlDatabase::isDriverAvailable(u"QSQLITE"_s))
+        throw ModuleError(u"The SQLite driver (Qt's QSQLITE plugin) is not installed"_s);
+
+    // mode=rw never creates a file, and keeps the attached in-memory schema writable.
+    const QByteArray encoded = QUrl::toPercentEncoding(info.absoluteFilePath(), "/");
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
+        db.setConnectOptions(u"QSQLITE_OPEN_URI"_s);
+        db.setDatabaseName(u"file:"_s + QString::fromLatin1(encoded) + u"?mode=rw"_s);
+        if (!db.open())
+            throw ModuleError(u"Cannot open the database file '%1': %2"_s.arg(
+                path, db.lastError().databaseText().isEmpty() ? db.lastError().text()
+                                                              : db.lastError().databaseText()));
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData()))
+            throw ModuleError(u"The SQLite driver gave no database handle"_s);
+        m_handle = *static_cast<sqlite3 *const *>(handle.constData());
+        plantdb::prepareSession(m_handle, info.absoluteFilePath(), userName(), param(PasswordParam));
+    } catch (...) {
+        m_handle = nullptr;
+        dropDatabase(m_connectionName);
+        throw;
+    }
+}
+
+void Connection::openOracle()
+{
+    if (!QSqlDatabase::isDriverAvailable(u"QOCI"_s))
+        throw ModuleError(u"Cannot connect to '%1': the Oracle driver (Qt's QOCI plugin) is "
+                          "not installed. An embedded database is named sqlite:PATH."_s
+                              .arg(database()));
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QOCI"_s, m_connectionName);
+        db.setDatabaseName(database().trimmed());
+        db.setUserName(userName());
+        db.setPassword(param(PasswordParam));
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            throw ModuleError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        }
+    } catch (...) {
+        dropDatabase(m_connectionName);
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    if (!m_open)
+        return;
+    // Statements must be finalized before the engine lets the session go.
+    const QList<Query *> queries = m_queries;
+    for (Query *q : queries)
+        q->connectionClosing();
+    m_handle = nullptr;
+    m_open = false;
+    dropDatabase(m_connectionName);
+}
+
+void Connection::attach(Query *query)
+{
+    m_queries.append(query);
+}
+
+void Connection::detach(Query *query)
+{
+    m_queries.removeOne(query);
+}

@@ -1,0 +1,45 @@
+// DataSetProvider: the bridge from a forward-only Query to an in-memory dataset.
+#include "data/datasetprovider.h"
+
+#include "common/moduleerror.h"
+#include "data/query.h"
+
+using namespace Qt::StringLiterals;
+
+QList<FieldDef> DataSetProvider::open(const QString &commandText)
+{
+    if (!m_query)
+        throw ModuleError(u"The provider has no query"_s);
+    if (!commandText.isEmpty())
+        m_query->setSql(commandText);
+    m_query->open();
+    QList<FieldDef> defs;
+    for (int i = 0; i < m_query->fieldCount(); ++i)
+        defs.append({m_query->fieldName(i), m_query->fieldType(i), m_query->fieldRequired(i)});
+    return defs;
+}
+
+bool DataSetProvider::fetch(qsizetype count, QList<QList<QVariant>> &rows)
+{
+    if (!m_query || !m_query->isActive())
+        throw ModuleError(u"The query was closed before all its rows were read"_s);
+    const int n = m_query->fieldCount();
+    for (qsizetype taken = 0; (count < 0 || taken < count) && !m_query->eof(); ++taken) {
+        QList<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(m_query->value(i));
+        rows.append(std::move(row));
+        m_query->next();
+    }
+    if (!m_query->eof())
+        return false;
+    m_query->close();
+    return true;
+}
+
+void DataSetProvider::close()
+{
+    if (m_query)
+        m_query->close();
+}

@@ -1,0 +1,214 @@
+// Query: statement text entries, case-insensitive parameters, on-demand connect.
+#include "data/query.h"
+
+#include "common/moduleerror.h"
+#include "data/connection.h"
+#include "data/querybackend.h"
+#include "data/sqltext.h"
+
+using namespace Qt::StringLiterals;
+
+struct Query::Private
+{
+    std::unique_ptr<QueryBackend> backend;
+    QList<QueryColumn> columns;
+    QList<QVariant> row;
+    bool eof = true;
+    qint64 rowIndex = -1;
+};
+
+Query::Query(Connection *connection)
+{
+    setConnection(connection);
+}
+
+Query::~Query()
+{
+    close();
+    if (m_connection)
+        m_connection->detach(this);
+}
+
+void Query::setConnection(Connection *connection)
+{
+    if (connection == m_connection)
+        return;
+    close();
+    if (m_connection)
+        m_connection->detach(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->attach(this);
+}
+
+void Query::setSql(const QString &text)
+{
+    m_sql = QStringList{text};
+}
+
+QStringList Query::paramNames() const
+{
+    return SqlText::parse(text()).names;
+}
+
+void Query::setParam(const QString &name, const QVariant &value, ParamType type)
+{
+    QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    key = key.toLower();
+    if (!paramNames().contains(key))
+        throw ModuleError(u"Parameter '%1' not found"_s.arg(name));
+    m_values.insert(key, Bound{value, type});
+}
+
+static BoundParams collect(const QStringList &names, const auto &values)
+{
+    BoundParams out;
+    for (const QString &name : names) {
+        const auto it = values.constFind(name);
+        if (it == values.cend())
+            throw ModuleError(u"No value for parameter '%1'"_s.arg(name));
+        out.insert(name, BoundParam{it->value, it->type});
+    }
+    return out;
+}
+
+static QueryBackend *backendFor(Connection &c)
+{
+    return c.engine() == Connection::Engine::Sqlite ? createSqliteBackend(c)
+                                                    : createOracleBackend(c);
+}
+
+qint64 Query::execSql()
+{
+    if (!m_connection)
+        throw ModuleError(u"The query has no connection"_s);
+    close();
+    const SqlText::Parsed parsed = SqlText::parse(text());
+    const BoundParams params = collect(parsed.names, m_values);
+    m_connection->ensureOpen();
+    std::unique_ptr<QueryBackend> backend(backendFor(*m_connection));
+    return backend->exec(parsed.text, params);
+}
+
+void Query::open()
+{
+    if (!m_connection)
+        throw ModuleError(u"The query has no connection"_s);
+    close();
+    const SqlText::Parsed parsed = SqlText::parse(text());
+    const BoundParams params = collect(parsed.names, m_values);
+    m_connection->ensureOpen();
+    auto d = std::make_unique<Private>();
+    d->backend.reset(backendFor(*m_connection));
+    d->columns = d->backend->open(parsed.text, params);
+    d->eof = !d->backend->step(d->columns, d->row);
+    d->rowIndex = d->eof ? -1 : 0;
+    m_d = std::move(d);
+}
+
+void Query::close()
+{
+    m_d.reset();
+}
+
+bool Query::isActive() const
+{
+    return m_d != nullptr;
+}
+
+static void requireActive(const void *d)
+{
+    if (!d)
+        throw ModuleError(u"The query is not open"_s);
+}
+
+void Query::first()
+{
+    requireActive(m_d.get());
+    if (m_d->rowIndex > 0)
+        open();
+}
+
+void Query::next()
+{
+    requireActive(m_d.get());
+    if (m_d->eof)
+        return;
+    try {
+        if (m_d->backend->step(m_d->columns, m_d->row)) {
+            ++m_d->rowIndex;
+            return;
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_d->eof = true;
+    m_d->row.fill(QVariant());
+}
+
+bool Query::eof() const
+{
+    return !m_d || m_d->eof;
+}
+
+int Query::fieldCount() const
+{
+    return m_d ? int(m_d->columns.size()) : 0;
+}
+
+QString Query::fieldName(int index) const
+{
+    requireActive(m_d.get());
+    return m_d->columns.at(index).name;
+}
+
+int Query::fieldIndex(const QString &name) const
+{
+    if (!m_d)
+        return -1;
+    for (int i = 0; i < m_d->columns.size(); ++i) {
+        if (m_d->columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QMetaType Query::fieldType(int index) const
+{
+    requireActive(m_d.get());
+    return m_d->columns.at(index).metaType;
+}
+
+bool Query::fieldRequired(int index) const
+{
+    requireActive(m_d.get());
+    return m_d->columns.at(index).required;
+}
+
+QVariant Query::value(int index) const
+{
+    requireActive(m_d.get());
+    if (m_d->eof)
+        return QVariant(m_d->columns.at(index).metaType);
+    return m_d->row.at(index);
+}
+
+QVariant Query::value(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw ModuleError(u"Field '%1' not found"_s.arg(name));
+    return value(i);
+}
+
+void Query::connectionClosing()
+{
+    close();
+}
+
+void Query::connectionGone()
+{
+    close();
+    m_connection = nullptr;
+}

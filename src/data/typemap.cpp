@@ -1,0 +1,212 @@
+// Map rules and value conversion for result columns.
+#include "data/typemap.h"
+
+#include "common/moduleerror.h"
+#include "data/decimal.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+QMetaType ColumnType::metaType() const
+{
+    switch (kind) {
+    case Int8: return QMetaType::fromType<qint8>();
+    case Int16: return QMetaType::fromType<qint16>();
+    case Int32: return QMetaType::fromType<qint32>();
+    case Int64: return QMetaType::fromType<qint64>();
+    case Double: return QMetaType::fromType<double>();
+    case Exact: return QMetaType::fromType<Decimal>();
+    case Timestamp: return QMetaType::fromType<QDateTime>();
+    case Text: return QMetaType::fromType<QString>();
+    case Blob: return QMetaType::fromType<QByteArray>();
+    case Untyped: break;
+    }
+    return {};
+}
+
+ColumnType TypeMap::forNumber(int precision, int scale, bool unconstrained)
+{
+    if (unconstrained)
+        return {ColumnType::Exact, -1};
+    // Like the Oracle driver's defaults: up to 18 digits and 4 places is an exact decimal
+    // (BCD), anything wider a wide exact decimal (FMTBCD).
+    const bool bcd = precision <= 18 && scale <= 4;
+    if (!bcd && scale >= 1 && scale <= 38)
+        return {ColumnType::Double, -1};
+    if (bcd && scale == 0) {
+        if (precision <= 2)
+            return {ColumnType::Int8, -1};
+        if (precision <= 4)
+            return {ColumnType::Int16, -1};
+        if (precision <= 8)
+            return {ColumnType::Int32, -1};
+    }
+    return {ColumnType::Exact, qMax(scale, 0)};
+}
+
+ColumnType TypeMap::forDeclared(QStringView declared)
+{
+    const QString t = declared.trimmed().toString().toUpper();
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression number(
+        u"^(?:NUMBER|NUMERIC|DECIMAL|DEC)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\))?$"_s);
+    const QRegularExpressionMatch m = number.match(t);
+    if (m.hasMatch()) {
+        if (!m.hasCaptured(1))
+            return forNumber(0, 0, true);
+        return forNumber(m.captured(1).toInt(), m.hasCaptured(2) ? m.captured(2).toInt() : 0);
+    }
+    if (t == u"DATE" || t.startsWith(u"DATETIME") || t.startsWith(u"TIMESTAMP"))
+        return {ColumnType::Timestamp, -1};
+    // SQLite's own affinity rules for the remaining names.
+    if (t.contains(u"INT"))
+        return {ColumnType::Int64, -1};
+    if (t.contains(u"CHAR") || t.contains(u"CLOB") || t.contains(u"TEXT"))
+        return {ColumnType::Text, -1};
+    if (t.contains(u"BLOB") || t == u"RAW" || t.startsWith(u"RAW("))
+        return {ColumnType::Blob, -1};
+    if (t.contains(u"REAL") || t.contains(u"FLOA") || t.contains(u"DOUB"))
+        return {ColumnType::Double, -1};
+    return {};
+}
+
+namespace {
+
+[[noreturn]] void conversionError(const QString &column, const QString &value, const QString &what)
+{
+    throw ModuleError(u"Column '%1': '%2' is not a valid %3"_s.arg(column, value, what));
+}
+
+QVariant ranged(qint64 v, const ColumnType &type, const QString &column)
+{
+    auto check = [&](qint64 lo, qint64 hi, const char *what) {
+        if (v < lo || v > hi)
+            conversionError(column, QString::number(v), QString::fromLatin1(what));
+    };
+    switch (type.kind) {
+    case ColumnType::Int8:
+        check(std::numeric_limits<qint8>::min(), std::numeric_limits<qint8>::max(), "8-bit integer");
+        return QVariant::fromValue(qint8(v));
+    case ColumnType::Int16:
+        check(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), "16-bit integer");
+        return QVariant::fromValue(qint16(v));
+    case ColumnType::Int32:
+        check(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), "32-bit integer");
+        return QVariant::fromValue(qint32(v));
+    default:
+        return QVariant::fromValue(v);
+    }
+}
+
+bool isInteger(ColumnType::Kind k)
+{
+    return k == ColumnType::Int8 || k == ColumnType::Int16 || k == ColumnType::Int32
+           || k == ColumnType::Int64;
+}
+
+} // namespace
+
+QVariant TypeMap::fromInteger(qint64 v, const ColumnType &type, const QString &column)
+{
+    if (isInteger(type.kind))
+        return ranged(v, type, column);
+    switch (type.kind) {
+    case ColumnType::Double: return QVariant::fromValue(double(v));
+    case ColumnType::Exact: {
+        const Decimal d(v);
+        return QVariant::fromValue(type.scale >= 0 ? d.rescaled(type.scale) : d);
+    }
+    case ColumnType::Text: return QVariant::fromValue(QString::number(v));
+    case ColumnType::Timestamp: conversionError(column, QString::number(v), u"date"_s);
+    default: return QVariant::fromValue(v);
+    }
+}
+
+QVariant TypeMap::fromDouble(double v, QStringView text, const ColumnType &type,
+                             const QString &column)
+{
+    if (isInteger(type.kind)) {
+        if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
+            conversionError(column, text.toString(), u"integer"_s);
+        return ranged(qint64(std::llround(v)), type, column);
+    }
+    switch (type.kind) {
+    case ColumnType::Exact: {
+        // The engine's own text of the double keeps 0.1 as 0.1.
+        Decimal d;
+        if (!Decimal::fromString(text, d))
+            conversionError(column, text.toString(), u"decimal"_s);
+        return QVariant::fromValue(type.scale >= 0 ? d.rescaled(type.scale) : d);
+    }
+    case ColumnType::Text: return QVariant::fromValue(text.toString());
+    case ColumnType::Timestamp: conversionError(column, text.toString(), u"date"_s);
+    default: return QVariant::fromValue(v);
+    }
+}
+
+QVariant TypeMap::fromText(QStringView text, const ColumnType &type, const QString &column)
+{
+    switch (type.kind) {
+    case ColumnType::Int8:
+    case ColumnType::Int16:
+    case ColumnType::Int32:
+    case ColumnType::Int64: {
+        Decimal d;
+        bool ok = Decimal::fromString(text, d);
+        const qint64 v = ok ? d.rescaled(0).toInt64(&ok) : 0;
+        if (!ok)
+            conversionError(column, text.toString(), u"integer"_s);
+        return ranged(v, type, column);
+    }
+    case ColumnType::Double: {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok)
+            conversionError(column, text.toString(), u"number"_s);
+        return QVariant::fromValue(v);
+    }
+    case ColumnType::Exact: {
+        Decimal d;
+        if (!Decimal::fromString(text, d))
+            conversionError(column, text.toString(), u"decimal"_s);
+        return QVariant::fromValue(type.scale >= 0 ? d.rescaled(type.scale) : d);
+    }
+    case ColumnType::Timestamp: {
+        const QDateTime dt = parseTimestamp(text);
+        if (!dt.isValid())
+            conversionError(column, text.toString(), u"date"_s);
+        return QVariant::fromValue(dt);
+    }
+    case ColumnType::Blob: return QVariant::fromValue(text.toUtf8());
+    default: return QVariant::fromValue(text.toString());
+    }
+}
+
+QDateTime TypeMap::parseTimestamp(QStringView text)
+{
+    text = text.trimmed();
+    if (text.size() < 10)
+        return {};
+    const QDate date = QDate::fromString(text.left(10).toString(), Qt::ISODate);
+    if (!date.isValid())
+        return {};
+    if (text.size() == 10)
+        return QDateTime(date, QTime(0, 0));
+    if (text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T'))
+        return {};
+    QStringView rest = text.mid(11);
+    QTime time = QTime::fromString(rest.toString(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QTime::fromString(rest.toString(), u"HH:mm"_s);
+    return time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+QString TypeMap::timestampText(const QDateTime &value)
+{
+    return value.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}

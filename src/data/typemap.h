@@ -1,0 +1,41 @@
+// The connection's map rules: which value type a result column arrives as, from an
+// Oracle-like declared type or from a driver's precision and scale.
+#pragma once
+
+#include <QMetaType>
+#include <QStringView>
+#include <QVariant>
+
+struct ColumnType
+{
+    enum Kind { Int8, Int16, Int32, Int64, Double, Exact, Timestamp, Text, Blob, Untyped };
+    Kind kind = Untyped;
+    int scale = -1;  // places of an Exact column; -1 keeps the stored value's own
+
+    QMetaType metaType() const;
+    friend bool operator==(const ColumnType &, const ColumnType &) = default;
+};
+
+class TypeMap
+{
+public:
+    // A database number of `precision` digits and `scale` places; `unconstrained` for a
+    // NUMBER declared without precision.
+    static ColumnType forNumber(int precision, int scale, bool unconstrained = false);
+    // From an SQLite declared column type such as "NUMBER(10,2)", "VARCHAR2(60)", "DATE";
+    // an empty text (an expression) is Untyped.
+    static ColumnType forDeclared(QStringView declared);
+
+    // Converts a value read as `source` (an integer, a double or a text) into the
+    // column's type. Throws ModuleError naming `column` when it cannot be converted.
+    static QVariant fromInteger(qint64 v, const ColumnType &type, const QString &column);
+    static QVariant fromDouble(double v, QStringView text, const ColumnType &type,
+                               const QString &column);
+    static QVariant fromText(QStringView text, const ColumnType &type, const QString &column);
+
+    // Parses the stored date text "YYYY-MM-DD[ HH:MM:SS[.fff]]" (also with "T"); an
+    // invalid QDateTime when it is not one.
+    static QDateTime parseTimestamp(QStringView text);
+    // The one canonical stored form, "YYYY-MM-DD HH:MM:SS".
+    static QString timestampText(const QDateTime &value);
+};

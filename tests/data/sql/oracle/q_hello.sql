@@ -1,0 +1,1 @@
+select 'oracle' from dual

@@ -1,0 +1,85 @@
+// Decimal: exact text round trips, rounding, comparison across scales.
+#include "common/moduleerror.h"
+#include "data/decimal.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestDecimal : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parsesAndFormats_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("dotted");
+        QTest::addColumn<QString>("comma");
+        QTest::addRow("plain") << u"1234.50"_s << u"1234.50"_s << u"1234,50"_s;
+        QTest::addRow("negative fraction") << u"-0.05"_s << u"-0.05"_s << u"-0,05"_s;
+        QTest::addRow("leading dot") << u".5"_s << u"0.5"_s << u"0,5"_s;
+        QTest::addRow("comma input") << u"12,75"_s << u"12.75"_s << u"12,75"_s;
+        QTest::addRow("exponent") << u"1.5E3"_s << u"1500"_s << u"1500"_s;
+        QTest::addRow("38 digits") << u"12345678901234567890123456789012345678"_s
+                                   << u"12345678901234567890123456789012345678"_s
+                                   << u"12345678901234567890123456789012345678"_s;
+    }
+    void parsesAndFormats()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, dotted);
+        QFETCH(QString, comma);
+        const Decimal d = Decimal::parse(text, QLatin1Char(','));
+        QCOMPARE(d.toString(), dotted);
+        QCOMPARE(d.toString(QLatin1Char(',')), comma);
+    }
+
+    void rejectsInvalidText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("empty") << QString();
+        QTest::addRow("letters") << u"abc"_s;
+        QTest::addRow("two separators") << u"1.2.3"_s;
+        QTest::addRow("trailing junk") << u"12x"_s;
+        QTest::addRow("39 digits") << u"123456789012345678901234567890123456789"_s;
+    }
+    void rejectsInvalidText()
+    {
+        QFETCH(QString, text);
+        Decimal d;
+        QVERIFY(!Decimal::fromString(text, d));
+        QVERIFY_THROWS_EXCEPTION(ModuleError, Decimal::parse(text));
+    }
+
+    void roundsHalfAwayFromZero_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("binary near half") << 2.675 << 2 << u"2.68"_s;
+        QTest::addRow("negative half") << -0.125 << 2 << u"-0.13"_s;
+        QTest::addRow("tenth stays exact") << 0.1 << 3 << u"0.100"_s;
+        QTest::addRow("to whole") << 1234.5 << 0 << u"1235"_s;
+    }
+    void roundsHalfAwayFromZero()
+    {
+        QFETCH(double, value);
+        QFETCH(int, scale);
+        QFETCH(QString, expected);
+        QCOMPARE(Decimal::fromDouble(value, scale).toString(), expected);
+    }
+
+    void comparesByValueAcrossScales()
+    {
+        QVERIFY(Decimal::parse(u"1.5") == Decimal::parse(u"1.500"));
+        QVERIFY(Decimal::parse(u"-2.01") < Decimal::parse(u"-2"));
+        QVERIFY(Decimal::parse(u"10") > Decimal::parse(u"9.999"));
+        QVERIFY(Decimal::parse(u"12345678901234567890.5") > Decimal::parse(u"12345678901234567890.49"));
+        QCOMPARE(Decimal::parse(u"1234.5").toDouble(), 1234.5);
+        QCOMPARE(Decimal::parse(u"-7.9").toInt64(), -7);
+        QCOMPARE(QVariant::fromValue(Decimal::parse(u"3.25")).toString(), u"3.25"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDecimal)
+#include "tst_decimal.moc"

@@ -1,0 +1,292 @@
+// Query: the map rules on result columns, parameter matching and binding, engine
+// errors passed on unchanged, atomic statement blocks, and dialect statements.
+#include "datafixture.h"
+
+#include "data/dialect.h"
+#include "data/sqltext.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(QMetaType)
+Q_DECLARE_METATYPE(ParamType)
+
+class TestQuery : public QObject
+{
+    Q_OBJECT
+    DataFixture *m_fx = nullptr;
+    std::unique_ptr<Connection> m_conn;
+
+    QVariant scalar(const QString &sql)
+    {
+        Query q(m_conn.get());
+        q.setSql(sql);
+        q.open();
+        return q.value(0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_fx = new DataFixture;
+        m_conn = m_fx->connection();
+    }
+    void cleanupTestCase()
+    {
+        m_conn.reset();
+        delete m_fx;
+    }
+
+    void mapRules_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QMetaType>("type");
+        QTest::addColumn<QVariant>("expected");
+        const QMetaType dec = QMetaType::fromType<Decimal>();
+        QTest::addRow("6 digits, no places: int32") << u"NUMBER(6,0)"_s << u"123456"_s
+            << QMetaType::fromType<qint32>() << QVariant::fromValue(qint32(123456));
+        QTest::addRow("2 digits: int8") << u"NUMBER(2,0)"_s << u"-12"_s
+            << QMetaType::fromType<qint8>() << QVariant::fromValue(qint8(-12));
+        QTest::addRow("4 digits: int16") << u"NUMBER(4)"_s << u"1234"_s
+            << QMetaType::fromType<qint16>() << QVariant::fromValue(qint16(1234));
+        QTest::addRow("10,2 stays exact") << u"NUMBER(10,2)"_s << u"1234.5"_s << dec
+            << QVariant::fromValue(Decimal::parse(u"1234.50"));
+        QTest::addRow("exact from a stored double") << u"NUMBER(10,2)"_s << u"0.29"_s << dec
+            << QVariant::fromValue(Decimal::parse(u"0.29"));
+        QTest::addRow("10,6 becomes double") << u"NUMBER(10,6)"_s << u"1.125"_s
+            << QMetaType::fromType<double>() << QVariant(1.125);
+        QTest::addRow("19,2 becomes double") << u"NUMBER(19,2)"_s << u"2.5"_s
+            << QMetaType::fromType<double>() << QVariant(2.5);
+        QTest::addRow("12 digits whole stays exact") << u"NUMBER(12,0)"_s << u"123456789012"_s
+            << dec << QVariant::fromValue(Decimal(123456789012LL));
+        QTest::addRow("date is a timestamp") << u"DATE"_s << u"'2024-03-05 14:30:15'"_s
+            << QMetaType::fromType<QDateTime>()
+            << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
+        QTest::addRow("varchar2 is text") << u"VARCHAR2(20)"_s << u"'Frigorífico'"_s
+            << QMetaType::fromType<QString>() << QVariant(u"Frigorífico"_s);
+        QTest::addRow("null keeps the column type") << u"NUMBER(6,0)"_s << u"NULL"_s
+            << QMetaType::fromType<qint32>() << QVariant(QMetaType::fromType<qint32>());
+    }
+    void mapRules()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QString, stored);
+        QFETCH(QMetaType, type);
+        QFETCH(QVariant, expected);
+        EXEC_OK(m_conn.get(), u"drop table if exists main.typed"_s);
+        EXEC_OK(m_conn.get(), u"create table main.typed (c %1)"_s.arg(declared));
+        EXEC_OK(m_conn.get(), u"insert into main.typed values (%1)"_s.arg(stored));
+        Query q(m_conn.get());
+        q.setSql(u"select c from typed"_s);
+        q.open();
+        QCOMPARE(q.fieldType(0), type);
+        QCOMPARE(q.value(0).metaType(), type);
+        QCOMPARE(q.value(0).isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(q.value(0), expected);
+    }
+
+    void expressionsTakeTheStorageClass()
+    {
+        EXEC_OK(m_conn.get(), u"drop table if exists main.nums"_s);
+        EXEC_OK(m_conn.get(), u"create table main.nums (v NUMBER(10,3))"_s);
+        EXEC_OK(m_conn.get(), u"insert into main.nums values (1.5); insert into main.nums values (2)"_s);
+        Query q(m_conn.get());
+        q.setSql(u"select count(*) n, sum(v) s, 'x' t from nums"_s);
+        q.open();
+        QCOMPARE(q.value(u"N"_s), QVariant::fromValue(qint64(2)));
+        QCOMPARE(q.value(u"s"_s), QVariant(3.5));
+        QCOMPARE(q.value(u"T"_s), QVariant(u"x"_s));
+    }
+
+    void valueOutOfItsColumnRangeIsAnError()
+    {
+        EXEC_OK(m_conn.get(), u"drop table if exists main.small"_s);
+        EXEC_OK(m_conn.get(), u"create table main.small (c NUMBER(2,0))"_s);
+        EXEC_OK(m_conn.get(), u"insert into main.small values (300)"_s);
+        Query q(m_conn.get());
+        q.setSql(u"select c from small"_s);
+        QVERIFY_THROWS_EXCEPTION(ModuleError, q.open());
+        QVERIFY(!q.isActive());
+    }
+
+    void parameterNames_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        QTest::addRow("case and repeats") << u"select :Emp, :EMP, :emp, :Data"_s
+                                          << QStringList{u"emp"_s, u"data"_s};
+        QTest::addRow("inside literals") << u"select ':no', \":nor\" from t where a = :yes"_s
+                                         << QStringList{u"yes"_s};
+        QTest::addRow("doubled quote in literal") << u"select 'it''s :no' || :yes"_s
+                                                  << QStringList{u"yes"_s};
+        QTest::addRow("comments") << u"select 1 -- :no\n/* :nor */ + :yes"_s
+                                  << QStringList{u"yes"_s};
+        QTest::addRow("casts and assignment") << u"begin x := a::int + :yes; end;"_s
+                                              << QStringList{u"yes"_s};
+        QTest::addRow("time format") << u"select to_char(d, 'HH24:MI:SS') from t"_s
+                                     << QStringList{};
+    }
+    void parameterNames()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        Query q(m_conn.get());
+        q.setSql(sql);
+        QCOMPARE(q.paramNames(), names);
+    }
+
+    void parametersMatchWithoutCaseAndBindOnce()
+    {
+        Query q(m_conn.get());
+        q.sql() << u"select :Emp + :EMP as a,"_s << u"  :emp * 2 as b"_s;
+        q.setParam(u"eMp"_s, 3, ParamType::Integer);
+        q.open();
+        QCOMPARE(q.value(u"A"_s).toLongLong(), 6);
+        QCOMPARE(q.value(u"b"_s).toLongLong(), 6);
+        QCOMPARE(q.paramNames(), QStringList{u"emp"_s});
+    }
+
+    void parameterErrors()
+    {
+        Query q(m_conn.get());
+        q.setSql(u"select :a, :b"_s);
+        try {
+            q.setParam(u"c"_s, 1, ParamType::Integer);
+            QFAIL("unknown parameter accepted");
+        } catch (const ModuleError &e) {
+            QCOMPARE(e.message(), u"Parameter 'c' not found"_s);
+        }
+        q.setParam(u"A"_s, 1, ParamType::Integer);
+        try {
+            q.open();
+            QFAIL("unbound parameter accepted");
+        } catch (const ModuleError &e) {
+            QCOMPARE(e.message(), u"No value for parameter 'b'"_s);
+        }
+    }
+
+    void typedParametersBind_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<ParamType>("type");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addRow("float") << QVariant(12) << ParamType::Float << QVariant(12.0);
+        QTest::addRow("exact as float") << QVariant::fromValue(Decimal::parse(u"2.5"))
+                                        << ParamType::Float << QVariant(2.5);
+        QTest::addRow("integer") << QVariant(u"42"_s) << ParamType::Integer
+                                 << QVariant::fromValue(qint64(42));
+        QTest::addRow("date drops the time")
+            << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 0))) << ParamType::Date
+            << QVariant(u"2024-03-05 00:00:00"_s);
+        QTest::addRow("timestamp") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2)))
+                                   << ParamType::Timestamp << QVariant(u"2024-03-05 10:01:02"_s);
+        QTest::addRow("text") << QVariant(u"ação"_s) << ParamType::Text << QVariant(u"ação"_s);
+        QTest::addRow("null") << QVariant() << ParamType::Float << QVariant();
+    }
+    void typedParametersBind()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(ParamType, type);
+        QFETCH(QVariant, expected);
+        Query q(m_conn.get());
+        q.setSql(u"select :p"_s);
+        q.setParam(u"p"_s, value, type);
+        q.open();
+        QCOMPARE(q.value(0).isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(q.value(0), expected);
+    }
+
+    void dateParameterMatchesStoredDate()
+    {
+        EXEC_OK(m_conn.get(), u"drop table if exists main.days"_s);
+        EXEC_OK(m_conn.get(), u"create table main.days (d DATE, n NUMBER(4,0))"_s);
+        EXEC_OK(m_conn.get(), u"insert into main.days values ('2024-03-05 00:00:00', 1);"
+                              u"insert into main.days values ('2024-03-06 00:00:00', 2)"_s);
+        Query q(m_conn.get());
+        q.setSql(u"select n from days where d = :D"_s);
+        q.setParam(u"d"_s, QDate(2024, 3, 6), ParamType::Date);
+        q.open();
+        QCOMPARE(q.value(0), QVariant::fromValue(qint16(2)));
+    }
+
+    void engineMessageReachesCallerUnchanged_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("unknown table") << u"select * from nowhere"_s << u"no such table: nowhere"_s;
+        QTest::addRow("syntax") << u"selec 1"_s << u"near \"selec\": syntax error"_s;
+    }
+    void engineMessageReachesCallerUnchanged()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        Query q(m_conn.get());
+        q.setSql(sql);
+        try {
+            q.execSql();
+            QFAIL("statement should fail");
+        } catch (const ModuleError &e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+    void failingBlockLeavesDataAsItWas()
+    {
+        EXEC_OK(m_conn.get(), u"drop table if exists main.blk"_s);
+        EXEC_OK(m_conn.get(), u"create table main.blk (n NUMBER(4,0))"_s);
+        Query q(m_conn.get());
+        q.setSql(u"insert into blk values (1);\ninsert into blk values (2);"_s);
+        QCOMPARE(q.execSql(), 2);
+        q.setSql(u"delete from blk; insert into blk values (3); insert into missing values (4);"_s);
+        try {
+            q.execSql();
+            QFAIL("block should fail");
+        } catch (const ModuleError &e) {
+            QCOMPARE(e.message(), u"no such table: missing"_s);
+        }
+        QCOMPARE(scalar(u"select group_concat(n) from (select n from blk order by n)"_s),
+                 QVariant(u"1,2"_s));
+    }
+
+    void cursorAndFields()
+    {
+        Query q(m_conn.get());
+        q.setSql(u"select 1 as a union all select 2 union all select 3"_s);
+        q.open();
+        QCOMPARE(q.fieldCount(), 1);
+        QCOMPARE(q.fieldName(0), u"a"_s);
+        QCOMPARE(q.fieldIndex(u"A"_s), 0);
+        qint64 sum = 0;
+        for (; !q.eof(); q.next())
+            sum += q.value(0).toLongLong();
+        QCOMPARE(sum, 6);
+        q.first();
+        QCOMPARE(q.value(0).toLongLong(), 1);
+        try {
+            q.value(u"nope"_s);
+            QFAIL("unknown field accepted");
+        } catch (const ModuleError &e) {
+            QCOMPARE(e.message(), u"Field 'nope' not found"_s);
+        }
+    }
+
+    void dialectPicksTheEnginesStatement()
+    {
+        QCOMPARE(Dialect::name(*m_conn), u"sqlite"_s);
+        QCOMPARE(Dialect::statement(*m_conn, u"datatest/q_hello").trimmed(), u"select 'sqlite'"_s);
+        Connection oracle;
+        oracle.setDatabase(u"KERVA"_s);
+        QCOMPARE(Dialect::name(oracle), u"oracle"_s);
+        QCOMPARE(Dialect::statement(oracle, u"datatest/q_hello").trimmed(),
+                 u"select 'oracle' from dual"_s);
+        QVERIFY_THROWS_EXCEPTION(ModuleError, Dialect::statement(oracle, u"datatest/q_missing"));
+        QVERIFY_THROWS_EXCEPTION(ModuleError, Dialect::statement(oracle, u"q_hello"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuery)
+#include "tst_query.moc"
