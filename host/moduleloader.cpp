@@ -1,0 +1,51 @@
+// Run-time loading of the report module.
+#include "moduleloader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+using namespace Qt::StringLiterals;
+
+ModuleLoader::~ModuleLoader()
+{
+    if (m_handle)
+        dlclose(m_handle);
+}
+
+QString ModuleLoader::defaultPath()
+{
+    const QString configured = qEnvironmentVariable("PREEMBARQUE_MODULE");
+    if (!configured.isEmpty())
+        return configured;
+    const QString exe = QFile::symLinkTarget(u"/proc/self/exe"_s);
+    return QDir(QFileInfo(exe).absolutePath()).filePath(u"../lib/libpreembarque.so"_s);
+}
+
+bool ModuleLoader::load(const QString &path)
+{
+    m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
+        m_error = u"Cannot load the report module: "_s + QString::fromLocal8Bit(dlerror());
+        return false;
+    }
+    const auto resolve = [this](const char *name) -> void * {
+        void *symbol = dlsym(m_handle, name);
+        if (!symbol && m_error.isEmpty())
+            m_error = u"The report module does not export %1."_s.arg(QLatin1StringView(name));
+        return symbol;
+    };
+    DBSyncXE = reinterpret_cast<PreEmbarqueDBSyncXEFn>(resolve("DBSyncXE"));
+    SetEmpresa = reinterpret_cast<PreEmbarqueSetEmpresaFn>(resolve("SetEmpresa"));
+    Ex_F_RControlePreEmbarqueV2 = reinterpret_cast<PreEmbarqueExFn>(resolve("Ex_F_RControlePreEmbarqueV2"));
+    LibExit = reinterpret_cast<PreEmbarqueLibExitFn>(resolve("LibExit"));
+    LastError = reinterpret_cast<PreEmbarqueLastErrorFn>(resolve("PreEmbarqueLastError"));
+    return m_error.isEmpty();
+}
+
+QString ModuleLoader::lastError() const
+{
+    return LastError ? QString::fromLocal8Bit(LastError()) : QString();
+}

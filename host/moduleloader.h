@@ -1,0 +1,35 @@
+// Loads libpreembarque.so at run time and resolves its C interface, as any host does.
+#pragma once
+
+#include "module/preembarque.h"
+
+#include <QString>
+
+class ModuleLoader
+{
+public:
+    ModuleLoader() = default;
+    ~ModuleLoader();
+    ModuleLoader(const ModuleLoader &) = delete;
+    ModuleLoader &operator=(const ModuleLoader &) = delete;
+
+    // $PREEMBARQUE_MODULE when set, else ../lib/libpreembarque.so beside this program.
+    static QString defaultPath();
+
+    // Loads the library and resolves every export; false with errorString() on failure.
+    bool load(const QString &path = defaultPath());
+    QString errorString() const { return m_error; }
+
+    PreEmbarqueDBSyncXEFn DBSyncXE = nullptr;
+    PreEmbarqueSetEmpresaFn SetEmpresa = nullptr;
+    PreEmbarqueExFn Ex_F_RControlePreEmbarqueV2 = nullptr;
+    PreEmbarqueLibExitFn LibExit = nullptr;
+    PreEmbarqueLastErrorFn LastError = nullptr;
+
+    // The module's message for its last failure.
+    QString lastError() const;
+
+private:
+    void *m_handle = nullptr;
+    QString m_error;
+};

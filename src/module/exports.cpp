@@ -1,0 +1,97 @@
+// The module's C interface. No exception crosses it: each function keeps the message of
+// its failure for PreEmbarqueLastError and returns non-zero.
+#include "module/preembarque.h"
+
+#include "common/moduleerror.h"
+#include "module/exibir.h"
+#include "module/hostblock.h"
+#include "module/moduleruntime.h"
+#include "module/reportformfactory.h"
+#include "session/tglobal_library.h"
+
+#include <QByteArray>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray &lastError()
+{
+    static QByteArray message;
+    return message;
+}
+
+template<typename Body>
+int guarded(Body &&body) noexcept
+{
+    QString message;
+    try {
+        body();
+        return 0;
+    } catch (const ModuleError &e) {
+        message = e.message();
+    } catch (const SilentAbort &) {
+        message = u"Operation cancelled."_s;
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = u"Unknown failure."_s;
+    }
+    try {
+        lastError() = message.toLocal8Bit();
+    } catch (...) {
+        lastError().clear();
+    }
+    return 1;
+}
+
+} // namespace
+
+extern "C" {
+
+PREEMBARQUE_EXPORT int DBSyncXE(void *, void *, const char *block)
+{
+    return guarded([block] {
+        ModuleRuntime::instance().ensureStarted();
+        const HostBlock values = HostBlock::fromLocal8Bit(block);
+        Connection &connection = globalLibrary().DBXConnection;
+        // A new block always means a new session, even with the same values.
+        connection.close();
+        values.applyTo(connection);
+        connection.open();
+    });
+}
+
+PREEMBARQUE_EXPORT int SetEmpresa(double codigo_empresa)
+{
+    return guarded([codigo_empresa] {
+        ModuleRuntime::instance().ensureStarted();
+        globalLibrary().SetEmpresa(codigo_empresa);
+    });
+}
+
+PREEMBARQUE_EXPORT int Ex_F_RControlePreEmbarqueV2(void *, unsigned char aModal)
+{
+    return guarded([aModal] {
+        ModuleRuntime &runtime = ModuleRuntime::instance();
+        runtime.ensureStarted();
+        QWidget *form = createReportForm(runtime.applicationWindow());
+        if (!form->isWindow())
+            form->setWindowFlag(Qt::Window);
+        F_RControlePreEmbarqueV2 = form;
+        Exibir(form, aModal != 0);
+    });
+}
+
+PREEMBARQUE_EXPORT int LibExit(void)
+{
+    return guarded([] { ModuleRuntime::instance().libExit(); });
+}
+
+PREEMBARQUE_EXPORT const char *PreEmbarqueLastError(void)
+{
+    return lastError().constData();
+}
+
+} // extern "C"

@@ -1,0 +1,108 @@
+// Start-up and shutdown of the module-wide objects.
+#include "module/moduleruntime.h"
+
+#include "common/formatsettings.h"
+#include "common/moduleerror.h"
+#include "search/tf_pesquisaglobal7.h"
+#include "search/tf_pesquisaglobal7report.h"
+#include "session/tglobal_library.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+ModuleRuntime &ModuleRuntime::instance()
+{
+    static ModuleRuntime runtime;
+    return runtime;
+}
+
+void ModuleRuntime::ensureApplication()
+{
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (!qobject_cast<QApplication *>(app))
+            throw ModuleError(u"The host's application object is not a QApplication; the module needs one for its windows."_s);
+        if (!m_postRoutine) {
+            // Our windows must go before the host's application object does.
+            qAddPostRoutine(&ModuleRuntime::releaseAtHostExit);
+            m_postRoutine = true;
+        }
+        return;
+    }
+    // Must outlive the application object.
+    static int argc = 1;
+    static char arg0[] = "preembarque";
+    static char arg1[] = "-platform";
+    static char arg2[] = "offscreen";
+    static char *argvDisplay[] = {arg0, nullptr};
+    static char *argvOffscreen[] = {arg0, arg1, arg2, nullptr};
+    const bool headless = qEnvironmentVariableIsEmpty("DISPLAY")
+                          && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                          && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (headless) {
+        argc = 3;
+        m_ownApp = new QApplication(argc, argvOffscreen);
+    } else {
+        argc = 1;
+        m_ownApp = new QApplication(argc, argvDisplay);
+    }
+}
+
+void ModuleRuntime::ensureStarted()
+{
+    if (m_state == State::Started)
+        return;
+    if (m_state == State::Released)
+        throw ModuleError(u"The module has been released by LibExit; no function may be called after it."_s);
+    ensureApplication();
+    m_window = new QWidget;
+    m_window->setObjectName(u"PreEmbarqueApplication"_s);
+    Global_Library = new TGlobal_Library(m_window);
+    F_PesquisaGlobal7 = new TF_PesquisaGlobal7(m_window);
+    F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report(m_window);
+    FormatSettings::current().shortDateFormat = u"dd/mm/yyyy"_s;
+    m_state = State::Started;
+}
+
+void ModuleRuntime::releaseObjects()
+{
+    // Each reference is cleared before its object goes, as the order of release matters.
+    if (TF_PesquisaGlobal7 *dialog = F_PesquisaGlobal7) {
+        F_PesquisaGlobal7 = nullptr;
+        delete dialog;
+    }
+    if (TF_PesquisaGlobal7Report *dialog = F_PesquisaGlobal7Report) {
+        F_PesquisaGlobal7Report = nullptr;
+        delete dialog;
+    }
+    if (TGlobal_Library *library = Global_Library) {
+        Global_Library = nullptr;
+        delete library;
+    }
+}
+
+void ModuleRuntime::libExit()
+{
+    if (m_state != State::Started) {
+        m_state = State::Released;
+        return;
+    }
+    m_state = State::Released;
+    releaseObjects();
+    if (m_ownApp) {
+        // Only unloading may follow, and nothing can safely free a QApplication then.
+        delete m_window.data();
+        delete m_ownApp;
+        m_ownApp = nullptr;
+    }
+}
+
+void ModuleRuntime::releaseAtHostExit()
+{
+    ModuleRuntime &runtime = instance();
+    runtime.m_postRoutine = false;
+    if (runtime.m_state == State::Started)
+        runtime.releaseObjects();
+    runtime.m_state = State::Released;
+    delete runtime.m_window.data();
+}

@@ -1,0 +1,46 @@
+/* The C interface of libpreembarque.so, the pre-shipment control report module.
+   Every function returns 0 on success and non-zero on failure; the failure's message is
+   then available from PreEmbarqueLastError(). Texts are in the locale's 8-bit encoding. */
+#ifndef PREEMBARQUE_H
+#define PREEMBARQUE_H
+
+#if defined(__GNUC__)
+#define PREEMBARQUE_EXPORT __attribute__((visibility("default")))
+#else
+#define PREEMBARQUE_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Stores the connection parameters of `block` (zero-terminated "KEY=value" lines:
+   SERVER NAME, USER NAME, PASSWORD, DEFAULT COMPANY; NULL reads as empty) and connects,
+   running the session set-up. The first two arguments are ignored. */
+PREEMBARQUE_EXPORT int DBSyncXE(void *unused1, void *unused2, const char *block);
+
+/* Makes `codigo_empresa` the company of the current database session. */
+PREEMBARQUE_EXPORT int SetEmpresa(double codigo_empresa);
+
+/* Opens the report window. With `aModal` non-zero it returns once the window is closed;
+   with 0 it shows the window and returns at once. The first argument is ignored. */
+PREEMBARQUE_EXPORT int Ex_F_RControlePreEmbarqueV2(void *unused, unsigned char aModal);
+
+/* Releases the module's objects; call it last. A second call does nothing. */
+PREEMBARQUE_EXPORT int LibExit(void);
+
+/* The message of the last failed call, or "" when none has failed. The text stays valid
+   until the next failing call. */
+PREEMBARQUE_EXPORT const char *PreEmbarqueLastError(void);
+
+typedef int (*PreEmbarqueDBSyncXEFn)(void *, void *, const char *);
+typedef int (*PreEmbarqueSetEmpresaFn)(double);
+typedef int (*PreEmbarqueExFn)(void *, unsigned char);
+typedef int (*PreEmbarqueLibExitFn)(void);
+typedef const char *(*PreEmbarqueLastErrorFn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PREEMBARQUE_H */

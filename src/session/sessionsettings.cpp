@@ -1,0 +1,45 @@
+// Reading and checking the module's configuration settings.
+#include "session/sessionsettings.h"
+
+#include "common/moduleerror.h"
+
+#include <QtGlobal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString required(const char *variable, const QString &what)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (value.isEmpty()) {
+        throw ModuleError(u"The %1 is not configured: set the environment variable %2."_s.arg(
+            what, QLatin1StringView(variable)));
+    }
+    return value;
+}
+
+} // namespace
+
+namespace SessionSettings {
+
+QString rolePassword()
+{
+    const QString password = required(RolePasswordVariable, u"database role password"_s);
+    for (const QChar c : password) {
+        const bool alnum = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
+                           || (c >= u'0' && c <= u'9');
+        if (!alnum) {
+            throw ModuleError(u"The database role password in %1 may hold only letters "
+                              "and digits."_s.arg(QLatin1StringView(RolePasswordVariable)));
+        }
+    }
+    return password;
+}
+
+QString servicePassword()
+{
+    return required(ServicePasswordVariable, u"service account password"_s);
+}
+
+} // namespace SessionSettings

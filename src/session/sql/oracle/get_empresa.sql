@@ -1,0 +1,1 @@
+select KERVA.PKG_KERVA.Get_Empresa EMPRESA from dual

@@ -1,0 +1,1 @@
+select kerva_get_empresa() EMPRESA

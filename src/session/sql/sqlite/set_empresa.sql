@@ -1,0 +1,1 @@
+select kerva_set_empresa(:empresa)
