@@ -1,0 +1,84 @@
+// Loads the report's statements for the connection's dialect and runs them with the
+// parameter names and types the database expects.
+#include "reports/preembarquequeries.h"
+
+#include "data/connection.h"
+#include "data/dialect.h"
+#include "data/query.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+PreEmbarqueQueries::PreEmbarqueQueries(Connection *connection)
+    : m_connection(connection)
+    , m_insereOP(std::make_unique<Query>(connection))
+    , m_insereRegistroAbate(std::make_unique<Query>(connection))
+    , m_empresa(std::make_unique<Query>(connection))
+    , m_destino(std::make_unique<Query>(connection))
+    , m_relatorio(std::make_unique<Query>(connection))
+    , m_registros(std::make_unique<Query>(connection))
+{
+    loadStatements();
+}
+
+PreEmbarqueQueries::~PreEmbarqueQueries() = default;
+
+void PreEmbarqueQueries::loadStatements()
+{
+    // The host may point the connection at another engine after the form was made.
+    const QString dialect = Dialect::name(*m_connection);
+    if (dialect == m_dialect)
+        return;
+    const struct {
+        Query *query;
+        QStringView name;
+    } statements[] = {
+        {m_insereOP.get(), u"reports/q_insereop"},
+        {m_insereRegistroAbate.get(), u"reports/q_insereregistroabate"},
+        {m_empresa.get(), u"reports/q_empresa"},
+        {m_destino.get(), u"reports/q_destino"},
+        {m_relatorio.get(), u"reports/q_relatorio"},
+        {m_registros.get(), u"reports/q_registros"},
+    };
+    for (const auto &s : statements) {
+        s.query->close();
+        s.query->setSql(Dialect::statement(dialect, s.name));
+    }
+    m_dialect = dialect;
+}
+
+void PreEmbarqueQueries::bindSelection(Query &query, double company, const QDate &date,
+                                       double destination, double order)
+{
+    query.setParam(u"codigo_empresa"_s, company, ParamType::Float);
+    query.setParam(u"data"_s, date, ParamType::Date);
+    query.setParam(u"id_destino_abate"_s, destination, ParamType::Float);
+    query.setParam(u"sequencial_pedido"_s, order, ParamType::Float);
+}
+
+void PreEmbarqueQueries::refillKeySets(double company, const QDate &date, double destination,
+                                       double order)
+{
+    loadStatements();
+    bindSelection(*m_insereOP, company, date, destination, order);
+    m_insereOP->execSql();
+    m_insereRegistroAbate->execSql();
+}
+
+void PreEmbarqueQueries::openReportRows(double company, const QDate &date, double destination,
+                                        double order)
+{
+    loadStatements();
+    m_relatorio->close();
+    bindSelection(*m_relatorio, company, date, destination, order);
+    m_relatorio->open();
+}
+
+void PreEmbarqueQueries::openRecords(double sequencialProduto)
+{
+    loadStatements();
+    m_registros->close();
+    m_registros->setParam(u"SEQUENCIAL_PRODUTO"_s, sequencialProduto, ParamType::Float);
+    m_registros->open();
+}

@@ -1,0 +1,54 @@
+// The statements of the pre-shipment control report: the two key-set blocks, the company
+// and destination lists, the report rows and the per-product traceability records.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class Connection;
+class Query;
+class QDate;
+
+class PreEmbarqueQueries
+{
+public:
+    // Loads every statement in the dialect of `connection`, which must outlive this object.
+    explicit PreEmbarqueQueries(Connection *connection);
+    ~PreEmbarqueQueries();
+    PreEmbarqueQueries(const PreEmbarqueQueries &) = delete;
+    PreEmbarqueQueries &operator=(const PreEmbarqueQueries &) = delete;
+
+    Connection *connection() const { return m_connection; }
+
+    Query *Q_InsereOP() const { return m_insereOP.get(); }
+    Query *Q_InsereRegistroAbate() const { return m_insereRegistroAbate.get(); }
+    Query *Q_Empresa() const { return m_empresa.get(); }
+    Query *Q_Destino() const { return m_destino.get(); }
+    Query *Q_Relatorio() const { return m_relatorio.get(); }
+    Query *Q_Registros() const { return m_registros.get(); }
+
+    // Replaces key set 1 (production tables behind the chosen orders), then key set 2
+    // (their slaughter lots). An order or destination of 0 means all. Each block is one
+    // atomic call; a failure in the second leaves key set 2 of the previous run and
+    // reaches the caller with the database's message.
+    void refillKeySets(double company, const QDate &date, double destination, double order);
+    // Reopens the report rows for the same four values; call after refillKeySets().
+    void openReportRows(double company, const QDate &date, double destination, double order);
+    // Reopens the traceability records of one product (types 1 to 7).
+    void openRecords(double sequencialProduto);
+
+private:
+    // Reloads the texts when the connection's engine is not the one they were loaded for.
+    void loadStatements();
+    static void bindSelection(Query &query, double company, const QDate &date,
+                              double destination, double order);
+
+    Connection *m_connection;
+    QString m_dialect;
+    std::unique_ptr<Query> m_insereOP;
+    std::unique_ptr<Query> m_insereRegistroAbate;
+    std::unique_ptr<Query> m_empresa;
+    std::unique_ptr<Query> m_destino;
+    std::unique_ptr<Query> m_relatorio;
+    std::unique_ptr<Query> m_registros;
+};

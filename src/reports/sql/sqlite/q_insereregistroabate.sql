@@ -1,0 +1,36 @@
+-- Slaughter-lot key set (2): lots deboned for the production tables of key set 1, and
+-- lots dated on the programmed day of a table whose line has process type M.
+-- Key set 1 is joined rather than tested with EXISTS so that the small key set drives the
+-- search: grouping, DISTINCT and UNION leave each lot once either way.
+DELETE FROM kerva.clausula_in WHERE chave = 2;
+INSERT INTO kerva.clausula_in (chave, numero)
+SELECT 2 AS chave, la.id_lote_abate AS numero
+  FROM kerva.clausula_in c,
+       kerva_pcp.ordem_producao o,
+       kerva_pec.pesagem_desossa p,
+       kerva_pcp.lote_entrada l,
+       kerva_pcp.quarteio q,
+       kerva_pec.registro_abate r,
+       kerva_pec.lote_abate la
+ WHERE c.chave = 1
+   AND c.numero = o.id_tabela_pcp
+   AND o.id_ordem_producao = p.id_ordem_producao
+   AND p.id_lote_entrada = l.id_lote_entrada
+   AND q.id_lote_entrada = l.id_lote_entrada
+   AND r.id_registro_abate = q.id_registro_abate
+   AND la.id_lote_abate = r.id_lote_abate
+ GROUP BY la.id_lote_abate
+UNION
+SELECT DISTINCT 2 AS chave, la.id_lote_abate AS numero
+  FROM kerva.clausula_in c,
+       kerva_pcp.tabela_pcp t,
+       kerva_pcp.linha_producao lp,
+       kerva_pec.lote_abate la,
+       kerva_pec.ordem_compra_gado oc
+ WHERE c.chave = 1
+   AND c.numero = t.id_tabela_pcp
+   AND oc.id_ordem_compra_gado = la.id_ordem_compra_gado
+   AND oc.codigo_empresa = lp.codigo_empresa
+   AND la.data = t.data_programacao
+   AND t.id_linha_producao = lp.id_linha_producao
+   AND lp.tipo_processo = 'M';

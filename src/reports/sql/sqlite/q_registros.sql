@@ -1,0 +1,139 @@
+-- Traceability records of one product: slaughter-side types 1-4 from key set 2, the
+-- product's deboning (5), shipping (6) and stock left (7) from key set 1.
+-- Every group is kept (UNION ALL) and summed by the outer aggregation, so groups of one
+-- type that share all columns are all counted. Weights are summed in whole grams so that
+-- "stock left" is exactly zero when everything was shipped.
+WITH
+-- Slaughter records per day and company, with the four pairwise comparisons counted once
+-- for all slaughter-side types: the outer sums make the finer grouping unnecessary.
+abate AS MATERIALIZED (
+  SELECT r.data_abate,
+         emp.codigo_empresa,
+         formata_cod_rastreabilidade(emp.codigo_empresa, emp.sif, r.data_abate) AS codigo,
+         count(*) AS registros,
+         sum(CASE WHEN r.id_destino_abate = r.procedencia_calha THEN 1 ELSE 0 END) AS destino_calha,
+         sum(CASE WHEN r.procedencia_curral = r.procedencia_calha THEN 1 ELSE 0 END) AS curral_calha,
+         sum(CASE WHEN r.procedencia_calha = r.procedencia_final THEN 1 ELSE 0 END) AS calha_final,
+         sum(CASE WHEN r.procedencia_final = r.procedencia_camara THEN 1 ELSE 0 END) AS final_camara
+    FROM kerva.clausula_in c,
+         kerva_pec.registro_abate r,
+         kerva_pec.lote_abate la,
+         kerva_fis.empresa emp
+   WHERE c.chave = 2
+     AND r.id_lote_abate = c.numero
+     AND la.id_lote_abate = r.id_lote_abate
+     AND emp.codigo_empresa = r.codigo_empresa
+   GROUP BY r.data_abate, emp.codigo_empresa, emp.sif
+),
+-- Type 2 joins every plant-parameter row of the company, so each record counts once per row.
+parametros AS MATERIALIZED (
+  SELECT par.codigo_empresa, count(*) AS linhas
+    FROM kerva_pec.parametros par
+   GROUP BY par.codigo_empresa
+),
+-- Entry lots of the product per slaughter day, code and print time (kept as a date for
+-- the stock join).
+desossa AS MATERIALIZED (
+  SELECT datetime(it.data_abate, '-1 day') AS revisao_registro,
+         it.rastreabilidade,
+         l.data_impressa,
+         count(*) AS volumes,
+         ifnull(sum(CAST(round(l.peso * 1000) AS INTEGER)), 0) AS peso_g
+    FROM kerva_pcp.lote_entrada l,
+         kerva_pcp.item_tabela_pcp it,
+         kerva.clausula_in c
+   WHERE l.sequencial_produto = :sequencial_produto
+     AND l.id_item_tabela_pcp = it.id_item_tabela_pcp
+     AND it.id_tabela_pcp = c.numero
+     AND c.chave = 1
+   GROUP BY it.data_abate, it.rastreabilidade, l.data_impressa
+),
+-- The same, for entry lots allocated to any order item.
+expedicao AS MATERIALIZED (
+  SELECT datetime(it.data_abate, '-1 day') AS revisao_registro,
+         it.rastreabilidade,
+         l.data_impressa,
+         count(*) AS volumes,
+         ifnull(sum(CAST(round(l.peso * 1000) AS INTEGER)), 0) AS peso_g
+    FROM kerva_pcp.lote_entrada l,
+         kerva_pcp.item_tabela_pcp it,
+         kerva_ven.item_pedido_lote ipl,
+         kerva.clausula_in c
+   WHERE l.sequencial_produto = :sequencial_produto
+     AND ipl.id_item_pedido_lote = l.id_item_pedido_lote
+     AND l.id_tabela_pcp = it.id_tabela_pcp
+     AND l.id_item_tabela_pcp = it.id_item_tabela_pcp
+     AND it.id_tabela_pcp = c.numero
+     AND c.chave = 1
+   GROUP BY it.data_abate, it.rastreabilidade, l.data_impressa
+),
+rel AS (
+  SELECT 1 AS tipo_relatorio, 'Escala Abate' AS descricao_tipo,
+         datetime(a.data_abate, '-1 day') AS revisao_registro, a.codigo AS codigo_rastreabilidade,
+         '-' AS data_producao, 0 AS volumes, 0 AS peso_g,
+         a.registros - a.destino_calha AS habilitado, a.destino_calha AS nao_habilitado
+    FROM abate a
+  UNION ALL
+  SELECT 2, 'Calha de Sangria',
+         datetime(a.data_abate, '-1 day'), a.codigo,
+         '-', 0, 0,
+         a.curral_calha * par.linhas, (a.registros - a.curral_calha) * par.linhas
+    FROM abate a, parametros par
+   WHERE par.codigo_empresa = a.codigo_empresa
+  UNION ALL
+  SELECT 3, 'Síntese do Abate',
+         datetime(a.data_abate, '-1 day'), a.codigo,
+         '-', 0, 0,
+         a.calha_final, a.registros - a.calha_final
+    FROM abate a
+  UNION ALL
+  SELECT 4, 'Verificação de PH' || char(13) || 'PSO/PHS',
+         datetime(a.data_abate, '-1 day'), a.codigo,
+         '-', 0, 0,
+         a.final_camara, a.registros - a.final_camara
+    FROM abate a
+  UNION ALL
+  SELECT 5, 'Síntese de Desossa' || char(13) || '(Produção)',
+         d.revisao_registro, d.rastreabilidade,
+         to_char(d.data_impressa), d.volumes, d.peso_g,
+         0, 0
+    FROM desossa d
+  UNION ALL
+  SELECT 6, 'Conferência de ' || char(13) || 'Expedição',
+         e.revisao_registro, e.rastreabilidade,
+         to_char(e.data_impressa), e.volumes, e.peso_g,
+         0, 0
+    FROM expedicao e
+  UNION ALL
+  -- Stock left: deboning minus shipping, only where both sides have the same group.
+  SELECT 7, 'Estoque de Produção',
+         d.revisao_registro, d.rastreabilidade,
+         to_char(d.data_impressa), d.volumes - e.volumes, d.peso_g - e.peso_g,
+         0, 0
+    FROM desossa d, expedicao e
+   WHERE d.revisao_registro = e.revisao_registro
+     AND d.rastreabilidade = e.rastreabilidade
+     AND d.data_impressa = e.data_impressa
+)
+SELECT rel.tipo_relatorio AS TIPO_RELATORIO,
+       rel.descricao_tipo AS DESCRICAO_TIPO,
+       rel.revisao_registro AS REVISAO_REGISTRO,
+       rel.codigo_rastreabilidade AS CODIGO_RASTREABILIDADE,
+       rel.data_producao AS DATA_PRODUCAO,
+       to_char(sum(rel.volumes)) AS VOLUMES,
+       CASE WHEN sum(rel.peso_g) = 0 THEN '-'
+            ELSE to_char(sum(rel.peso_g) / 1000.0, 'FM999G999G999G990D990') END AS PESO_LIQUIDO,
+       CASE WHEN sum(rel.habilitado) = 0 THEN '-'
+            ELSE to_char(sum(rel.habilitado)) END AS HABILITADO,
+       CASE WHEN sum(rel.nao_habilitado) = 0 THEN '-'
+            ELSE to_char(sum(rel.nao_habilitado)) END AS NAO_HABILITADO
+  FROM rel
+ GROUP BY rel.tipo_relatorio,
+          rel.descricao_tipo,
+          rel.revisao_registro,
+          rel.codigo_rastreabilidade,
+          rel.data_producao
+ ORDER BY rel.tipo_relatorio,
+          rel.revisao_registro NULLS LAST,
+          rel.data_producao NULLS LAST,
+          rel.codigo_rastreabilidade NULLS LAST

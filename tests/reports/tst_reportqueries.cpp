@@ -1,0 +1,395 @@
+// The report's statements on the embedded engine: key sets, report rows and the seven
+// traceability record types, read back as the texts the report prints.
+#include "reportfixture.h"
+
+#include "common/moduleerror.h"
+#include "data/connection.h"
+#include "data/query.h"
+#include "reports/preembarquequeries.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+namespace fx = reportfixture;
+
+namespace {
+
+const QDate ShippingDay(2024, 3, 5);
+const QString Dash = u"-"_s;
+
+QStringList row(std::initializer_list<QString> values) { return QStringList(values); }
+
+// Columns of a traceability record after TIPO_RELATORIO and DESCRICAO_TIPO.
+struct Record
+{
+    int tipo;
+    QString revisao;
+    QString codigo;
+    QString dataProducao;
+    QString volumes;
+    QString peso;
+    QString habilitado;
+    QString naoHabilitado;
+
+    // One line for comparisons that show the whole row when they fail.
+    QString text() const
+    {
+        return QStringList{QString::number(tipo), revisao, codigo, dataProducao, volumes, peso,
+                           habilitado, naoHabilitado}
+            .join(u" | "_s);
+    }
+};
+
+} // namespace
+
+class TestReportQueries : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void keySets_data();
+    void keySets();
+    void runKeepsOtherKeySets();
+    void keySetsArePrivateToTheSession();
+    void failedSecondBlockKeepsPreviousSlaughterKeySet();
+    void reportRows_data();
+    void reportRows();
+    void recordsOfProductOnTwoOrders();
+    void recordsOfFullyShippedProduct();
+    void recordTypeTexts();
+    void companyAndDestinationLists();
+
+private:
+    std::unique_ptr<Connection> runFor(double destination, double order);
+    QList<Record> slaughterRecords();
+    static QList<Record> records(Query &query);
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestReportQueries::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    try {
+        m_path = fx::create(m_dir.path());
+    } catch (const ModuleError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+}
+
+std::unique_ptr<Connection> TestReportQueries::runFor(double destination, double order)
+{
+    auto connection = fx::connect(m_path);
+    PreEmbarqueQueries queries(connection.get());
+    queries.refillKeySets(fx::Company, ShippingDay, destination, order);
+    return connection;
+}
+
+void TestReportQueries::keySets_data()
+{
+    QTest::addColumn<double>("destination");
+    QTest::addColumn<double>("order");
+    QTest::addColumn<QList<qint64>>("tables");
+    QTest::addColumn<QList<qint64>>("lots");
+
+    // Orders with a null number or a sales order without destination, an invoice at
+    // 08:30 and another company's order never appear, not even with 0 (all).
+    QTest::addRow("all orders, all destinations") << 0.0 << 0.0 << QList<qint64>{300, 301, 304}
+                                                  << QList<qint64>{700, 701, 704};
+    QTest::addRow("all orders to one destination") << fx::China << 0.0 << QList<qint64>{300, 301}
+                                                   << QList<qint64>{700, 701};
+    QTest::addRow("one order") << 0.0 << 100.0 << QList<qint64>{300} << QList<qint64>{700, 701};
+    QTest::addRow("one order and its destination") << fx::China << 101.0
+                                                   << QList<qint64>{300, 301}
+                                                   << QList<qint64>{700, 701};
+    QTest::addRow("other destination") << fx::Russia << 0.0 << QList<qint64>{304}
+                                       << QList<qint64>{704};
+    QTest::addRow("order and destination disagree") << fx::Russia << 100.0 << QList<qint64>{}
+                                                    << QList<qint64>{};
+    QTest::addRow("invoiced with a time of day") << 0.0 << 102.0 << QList<qint64>{}
+                                                 << QList<qint64>{};
+    QTest::addRow("other company's order") << 0.0 << 103.0 << QList<qint64>{} << QList<qint64>{};
+    QTest::addRow("order without destination") << 0.0 << 105.0 << QList<qint64>{}
+                                               << QList<qint64>{};
+}
+
+void TestReportQueries::keySets()
+{
+    QFETCH(double, destination);
+    QFETCH(double, order);
+    QFETCH(QList<qint64>, tables);
+    QFETCH(QList<qint64>, lots);
+
+    auto connection = runFor(destination, order);
+    QCOMPARE(fx::keySet(*connection, 1), tables);
+    // Lot 700 is reached by both branches and stored once.
+    QCOMPARE(fx::keySet(*connection, 2), lots);
+}
+
+void TestReportQueries::runKeepsOtherKeySets()
+{
+    auto connection = fx::connect(m_path);
+    fx::addKey(*connection, 3, 42);
+    fx::addKey(*connection, 1, 999);
+    fx::addKey(*connection, 2, 999);
+    PreEmbarqueQueries queries(connection.get());
+    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 100);
+    QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{300}));
+    QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{700, 701}));
+    QCOMPARE(fx::keySet(*connection, 3), (QList<qint64>{42}));
+
+    // A second run replaces the first one's sets.
+    queries.refillKeySets(fx::Company, ShippingDay, fx::Russia, 0);
+    QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{304}));
+    QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{704}));
+}
+
+void TestReportQueries::keySetsArePrivateToTheSession()
+{
+    auto first = fx::connect(m_path);
+    auto second = fx::connect(m_path);
+    PreEmbarqueQueries firstQueries(first.get());
+    PreEmbarqueQueries secondQueries(second.get());
+
+    firstQueries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+    QCOMPARE(fx::keySet(*second, 1), QList<qint64>{});
+    QCOMPARE(fx::keySet(*second, 2), QList<qint64>{});
+
+    secondQueries.refillKeySets(fx::Company, ShippingDay, fx::Russia, 0);
+    QCOMPARE(fx::keySet(*first, 1), (QList<qint64>{300, 301}));
+    QCOMPARE(fx::keySet(*first, 2), (QList<qint64>{700, 701}));
+    QCOMPARE(fx::keySet(*second, 1), (QList<qint64>{304}));
+}
+
+void TestReportQueries::failedSecondBlockKeepsPreviousSlaughterKeySet()
+{
+    auto connection = fx::connect(m_path);
+    PreEmbarqueQueries queries(connection.get());
+    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+
+    // The slaughter-lot block fails after its delete has run.
+    fx::exec(*connection, u"CREATE TEMP TRIGGER falha BEFORE INSERT ON kerva.clausula_in "
+                          u"WHEN NEW.chave = 2 BEGIN SELECT RAISE(ABORT, 'falha simulada'); END"_s);
+    QString message;
+    try {
+        queries.refillKeySets(fx::Company, ShippingDay, fx::Russia, 0);
+    } catch (const ModuleError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(u"falha simulada"_s), qPrintable(message));
+    QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{304}));
+    QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{700, 701}));
+
+    // The report rows of that run cannot be opened either way, but a new run recovers.
+    fx::exec(*connection, u"DROP TRIGGER falha"_s);
+    queries.refillKeySets(fx::Company, ShippingDay, fx::Russia, 0);
+    QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{704}));
+}
+
+void TestReportQueries::reportRows_data()
+{
+    QTest::addColumn<double>("destination");
+    QTest::addColumn<double>("order");
+    QTest::addColumn<QList<QStringList>>("expected");
+
+    // AGRUPAMENTO, ESTABELECIMENTO, LOCALIZACAO, SIF, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,
+    // CODIGO_PRODUTO, DESCRICAO_PRODUTO, ESPECIE_VOLUME, DESCRICAO_DESTINO, QUANTIDADE_CAIXA,
+    // QUANTIDADE_CAIXA_TOTAL, PESO, PESO_TOTAL, TITULO_RELATORIO, USUARIO
+    const auto line = [](const QString &order, const QString &product, const QString &code,
+                         const QString &description, const QString &destination,
+                         const QString &boxes, const QString &totalBoxes, const QString &weight,
+                         const QString &totalWeight) {
+        return row({product, u"Frigorífico Teste"_s, u"Cuiabá-MT"_s, u"SIF 1234"_s, order,
+                    product, code, description, u"CAIXA"_s, destination, boxes, totalBoxes,
+                    weight, totalWeight, destination, u"TESTE"_s});
+    };
+    const QString china = u"China"_s;
+    // A product on two orders: two rows in one group, each with its own count and weight,
+    // both with the product's totals. Ordered by description, then order.
+    QTest::addRow("all orders to China")
+        << fx::China << 0.0
+        << QList<QStringList>{
+               line(u"100"_s, u"8"_s, u"88"_s, u"Alcatra"_s, china, u"1"_s, u"1"_s, u"15"_s, u"15"_s),
+               line(u"100"_s, u"7"_s, u"77"_s, u"Picanha"_s, china, u"2"_s, u"5"_s, u"30.3"_s, u"57.745"_s),
+               line(u"101"_s, u"7"_s, u"77"_s, u"Picanha"_s, china, u"3"_s, u"5"_s, u"27.445"_s, u"57.745"_s)};
+    QTest::addRow("one order")
+        << fx::China << 101.0
+        << QList<QStringList>{
+               line(u"101"_s, u"7"_s, u"77"_s, u"Picanha"_s, china, u"3"_s, u"3"_s, u"27.445"_s, u"27.445"_s)};
+    QTest::addRow("all destinations")
+        << 0.0 << 0.0
+        << QList<QStringList>{
+               line(u"100"_s, u"8"_s, u"88"_s, u"Alcatra"_s, china, u"1"_s, u"2"_s, u"15"_s, u"18"_s),
+               line(u"104"_s, u"8"_s, u"88"_s, u"Alcatra"_s, u"Rússia"_s, u"1"_s, u"2"_s, u"3"_s, u"18"_s),
+               line(u"100"_s, u"7"_s, u"77"_s, u"Picanha"_s, china, u"2"_s, u"5"_s, u"30.3"_s, u"57.745"_s),
+               line(u"101"_s, u"7"_s, u"77"_s, u"Picanha"_s, china, u"3"_s, u"5"_s, u"27.445"_s, u"57.745"_s)};
+    QTest::addRow("no order matches") << fx::Russia << 100.0 << QList<QStringList>{};
+}
+
+void TestReportQueries::reportRows()
+{
+    QFETCH(double, destination);
+    QFETCH(double, order);
+    QFETCH(QList<QStringList>, expected);
+
+    auto connection = fx::connect(m_path);
+    PreEmbarqueQueries queries(connection.get());
+    queries.refillKeySets(fx::Company, ShippingDay, destination, order);
+    queries.openReportRows(fx::Company, ShippingDay, destination, order);
+    Query &q = *queries.Q_Relatorio();
+    const QStringList names{u"AGRUPAMENTO"_s, u"ESTABELECIMENTO"_s, u"LOCALIZACAO"_s, u"SIF"_s,
+                            u"SEQUENCIAL_PEDIDO"_s, u"SEQUENCIAL_PRODUTO"_s, u"CODIGO_PRODUTO"_s,
+                            u"DESCRICAO_PRODUTO"_s, u"ESPECIE_VOLUME"_s, u"DESCRICAO_DESTINO"_s,
+                            u"QUANTIDADE_CAIXA"_s, u"QUANTIDADE_CAIXA_TOTAL"_s, u"PESO"_s,
+                            u"PESO_TOTAL"_s, u"TITULO_RELATORIO"_s, u"USUARIO"_s};
+    QCOMPARE(q.fieldCount(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(q.fieldName(i), names.at(i));
+    QCOMPARE(fx::rows(q), expected);
+}
+
+QList<Record> TestReportQueries::records(Query &query)
+{
+    QList<Record> result;
+    for (const QStringList &r : fx::rows(query))
+        result.append({r.at(0).toInt(), r.at(2), r.at(3), r.at(4), r.at(5), r.at(6), r.at(7), r.at(8)});
+    return result;
+}
+
+// Types 1 to 4 of the China run, the same under every product. Lots 700 and 701 have
+// different lot destinations and pens but the same counts on 2024-03-01: both groups
+// count. Record 805 belongs to company 2, which has no plant parameters: no type 2 line.
+QList<Record> TestReportQueries::slaughterRecords()
+{
+    auto connection = fx::connect(m_path);
+    const QString c0 = fx::traceabilityCode(*connection, 1, 1234, u"2024-02-29 00:00:00"_s);
+    const QString c1 = fx::traceabilityCode(*connection, 1, 1234, u"2024-03-01 00:00:00"_s);
+    const QString c2 = fx::traceabilityCode(*connection, 2, 5678, u"2024-03-02 00:00:00"_s);
+    const QString d0 = u"2024-02-28 00:00:00"_s, d1 = u"2024-02-29 00:00:00"_s,
+                  d2 = u"2024-03-01 00:00:00"_s;
+    const QString zero = u"0"_s;
+    return {
+        {1, d0, c0, Dash, zero, Dash, Dash, u"1"_s},
+        {1, d1, c1, Dash, zero, Dash, u"2"_s, u"2"_s},
+        {1, d2, c2, Dash, zero, Dash, Dash, u"1"_s},
+        {2, d0, c0, Dash, zero, Dash, Dash, u"1"_s},
+        {2, d1, c1, Dash, zero, Dash, u"1"_s, u"3"_s},
+        {3, d0, c0, Dash, zero, Dash, u"1"_s, Dash},
+        {3, d1, c1, Dash, zero, Dash, u"4"_s, Dash},
+        {3, d2, c2, Dash, zero, Dash, u"1"_s, Dash},
+        // A null cold-room provenance is not equal: disqualified.
+        {4, d0, c0, Dash, zero, Dash, u"1"_s, Dash},
+        {4, d1, c1, Dash, zero, Dash, u"3"_s, u"1"_s},
+        {4, d2, c2, Dash, zero, Dash, u"1"_s, Dash},
+    };
+}
+
+void TestReportQueries::recordsOfProductOnTwoOrders()
+{
+    auto connection = runFor(fx::China, 0);
+    PreEmbarqueQueries queries(connection.get());
+    queries.openRecords(fx::Picanha);
+
+    const QString r300 = u"R-300"_s, r301 = u"R-301"_s;
+    const QString d1 = u"2024-02-29 00:00:00"_s, d2 = u"2024-03-01 00:00:00"_s;
+    QList<Record> expected = slaughterRecords();
+    expected += QList<Record>{
+        // Two print times on 03-02 with 2 boxes and 30.300 kg each: both groups count.
+        {5, d1, r300, u"02/03/24"_s, u"4"_s, u"60,600"_s, Dash, Dash},
+        {5, d1, r300, u"03/03/24"_s, u"3"_s, u"1.246,845"_s, Dash, Dash},
+        {5, d1, r300, u"04/03/24"_s, u"1"_s, u"7,000"_s, Dash, Dash},
+        {5, d2, r301, u"03/03/24"_s, u"1"_s, u"5,000"_s, Dash, Dash},
+        // Shipping counts the box on order 106, outside this run's orders.
+        {6, d1, r300, u"02/03/24"_s, u"4"_s, u"60,600"_s, Dash, Dash},
+        {6, d1, r300, u"03/03/24"_s, u"1"_s, u"12,345"_s, Dash, Dash},
+        {6, d2, r301, u"03/03/24"_s, u"1"_s, u"5,000"_s, Dash, Dash},
+        // Stock is deboning minus shipping; the 03-04 box was never shipped: no line.
+        {7, d1, r300, u"02/03/24"_s, u"0"_s, Dash, Dash, Dash},
+        {7, d1, r300, u"03/03/24"_s, u"2"_s, u"1.234,500"_s, Dash, Dash},
+        {7, d2, r301, u"03/03/24"_s, u"0"_s, Dash, Dash, Dash},
+    };
+    const QList<Record> actual = records(*queries.Q_Registros());
+    QCOMPARE(actual.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(actual.at(i).text(), expected.at(i).text());
+}
+
+void TestReportQueries::recordsOfFullyShippedProduct()
+{
+    auto connection = runFor(fx::China, 0);
+    PreEmbarqueQueries queries(connection.get());
+    queries.openRecords(fx::Alcatra);
+    const QList<Record> actual = records(*queries.Q_Registros());
+    const QList<Record> slaughter = slaughterRecords();
+    QCOMPARE(actual.size(), slaughter.size() + 3);
+    for (qsizetype i = 0; i < slaughter.size(); ++i) {
+        QCOMPARE(actual.at(i).tipo, slaughter.at(i).tipo);
+        QCOMPARE(actual.at(i).habilitado, slaughter.at(i).habilitado);
+        QCOMPARE(actual.at(i).naoHabilitado, slaughter.at(i).naoHabilitado);
+    }
+    const QString d1 = u"2024-02-29 00:00:00"_s;
+    const Record production[] = {
+        {5, d1, u"R-300"_s, u"02/03/24"_s, u"1"_s, u"15,000"_s, Dash, Dash},
+        {6, d1, u"R-300"_s, u"02/03/24"_s, u"1"_s, u"15,000"_s, Dash, Dash},
+        {7, d1, u"R-300"_s, u"02/03/24"_s, u"0"_s, Dash, Dash, Dash},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const Record &a = actual.at(slaughter.size() + i);
+        QCOMPARE(a.tipo, production[i].tipo);
+        QCOMPARE(a.dataProducao, production[i].dataProducao);
+        QCOMPARE(a.volumes, production[i].volumes);
+        QCOMPARE(a.peso, production[i].peso);
+    }
+}
+
+void TestReportQueries::recordTypeTexts()
+{
+    auto connection = runFor(fx::China, 0);
+    PreEmbarqueQueries queries(connection.get());
+    queries.openRecords(fx::Picanha);
+    Query &q = *queries.Q_Registros();
+    const QStringList names{u"TIPO_RELATORIO"_s, u"DESCRICAO_TIPO"_s, u"REVISAO_REGISTRO"_s,
+                            u"CODIGO_RASTREABILIDADE"_s, u"DATA_PRODUCAO"_s, u"VOLUMES"_s,
+                            u"PESO_LIQUIDO"_s, u"HABILITADO"_s, u"NAO_HABILITADO"_s};
+    QCOMPARE(q.fieldCount(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(q.fieldName(i), names.at(i));
+
+    QMap<int, QString> descriptions;
+    for (const QStringList &r : fx::rows(q))
+        descriptions.insert(r.at(0).toInt(), r.at(1));
+    const QMap<int, QString> expected{
+        {1, u"Escala Abate"_s},
+        {2, u"Calha de Sangria"_s},
+        {3, u"Síntese do Abate"_s},
+        {4, u"Verificação de PH\rPSO/PHS"_s},
+        {5, u"Síntese de Desossa\r(Produção)"_s},
+        {6, u"Conferência de \rExpedição"_s},
+        {7, u"Estoque de Produção"_s},
+    };
+    QCOMPARE(descriptions, expected);
+    QCOMPARE(expected.value(5).size(), 29);
+}
+
+void TestReportQueries::companyAndDestinationLists()
+{
+    auto connection = fx::connect(m_path);
+    PreEmbarqueQueries queries(connection.get());
+    // Company 2 is not permitted; a three-digit code does not fit the format "09".
+    queries.Q_Empresa()->open();
+    QCOMPARE(fx::rows(*queries.Q_Empresa()),
+             (QList<QStringList>{row({u"1"_s, u"( 01) Frigorífico Teste"_s}),
+                                 row({u"123"_s, u"(###) Zeta Carnes"_s})}));
+    // Only destinations of type D, by name.
+    queries.Q_Destino()->open();
+    QCOMPARE(fx::rows(*queries.Q_Destino()),
+             (QList<QStringList>{row({u"10"_s, u"China  (10)"_s, u"CN"_s}),
+                                 row({u"11"_s, u"Rússia  (11)"_s, u"RU"_s})}));
+}
+
+QTEST_GUILESS_MAIN(TestReportQueries)
+#include "tst_reportqueries.moc"
