@@ -1,0 +1,17 @@
+// The host program's table of subcommands: add a command here and in its own file.
+#include "command.h"
+
+#include "demodbcommand.h"
+#include "showcommand.h"
+
+const QList<Command> &commands()
+{
+    static const QList<Command> table = {
+        {"demo-db", "PATH [--scale N] [--seed S] [--user U]",
+         "write a new plant database with demo data", runDemoDb},
+        {"show", "--server S --user U [--company N] [--non-modal]",
+         "open the report window through the module (password from PREEMBARQUE_PASSWORD)",
+         runShow},
+    };
+    return table;
+}

@@ -1,0 +1,53 @@
+// The host program `preembarque`: a dispatcher over the subcommands of commands.cpp.
+#include "command.h"
+#include "common/moduleerror.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int usage(const QString &problem)
+{
+    QTextStream err(stderr);
+    if (!problem.isEmpty())
+        err << u"preembarque: "_s << problem << u"\n"_s;
+    err << u"usage:\n"_s;
+    for (const Command &c : commands()) {
+        err << u"  preembarque "_s << QString::fromUtf8(c.name) << u" "_s
+            << QString::fromUtf8(c.usage) << u"\n      "_s << QString::fromUtf8(c.summary)
+            << u"\n"_s;
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Commands that show windows create their own QApplication; this one only parses.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (args.isEmpty())
+        return usage(u"no command given"_s);
+    const QString name = args.takeFirst();
+    for (const Command &c : commands()) {
+        if (name != QString::fromUtf8(c.name))
+            continue;
+        try {
+            return c.run(args);
+        } catch (const UsageError &e) {
+            return usage(e.message);
+        } catch (const ModuleError &e) {
+            QTextStream(stderr) << u"preembarque: "_s << e.message() << u"\n"_s;
+            return 1;
+        } catch (const std::exception &e) {
+            QTextStream(stderr) << u"preembarque: "_s << QString::fromLocal8Bit(e.what()) << u"\n"_s;
+            return 1;
+        }
+    }
+    return usage(u"unknown command: "_s + name);
+}

@@ -1,0 +1,39 @@
+// Writes a new plant database filled with plausible data of a Brazilian beef plant.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace plantdb {
+
+struct DemoOptions
+{
+    QString path;
+    QString user = QStringLiteral("demo");
+    QString password;
+    QString rolePassword;
+    int scale = 1;       // 1 gives about 1,000 allocated boxes; volume grows linearly
+    quint64 seed = 1;    // the same seed gives the same rows in every plant table
+};
+
+class DemoGenerator
+{
+public:
+    explicit DemoGenerator(DemoOptions options);
+
+    // Creates the file (never over an existing one) and fills it in one transaction.
+    // Throws ModuleError; a file this call created is removed again on failure.
+    void run();
+
+    // Plant rows written by run().
+    qint64 rowCount() const { return m_rows; }
+
+    // Companies whose orders the demo user may see.
+    static QList<qint64> visibleCompanies();
+
+private:
+    DemoOptions m_options;
+    qint64 m_rows = 0;
+};
+
+} // namespace plantdb

@@ -1,0 +1,114 @@
+// Reads a plant database back and describes what a report run can select in it.
+#include "plantdb/demosummary.h"
+
+#include "common/moduleerror.h"
+#include "plantdb/oracleformat.h"
+#include "plantdb/plantsession.h"
+#include "plantdb/sqlitestatement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace plantdb {
+
+namespace {
+
+QString shownDate(const QString &stored)
+{
+    const auto dt = OracleFormat::parseDateText(stored);
+    if (!dt)
+        return stored;
+    QString out = dt->toString(u"dd/MM/yyyy"_s);
+    if (dt->time() != QTime(0, 0))
+        out += dt->toString(u" HH:mm:ss"_s);
+    return out;
+}
+
+} // namespace
+
+QString DemoSummary::describe(const QString &path, const QString &user)
+{
+    checkDatabaseFile(path);
+    sqlite3 *db = nullptr;
+    QString out;
+    const QString userName = normalizedUserName(user);
+    try {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK)
+            throw ModuleError(path + u": "_s + sqliteMessage(db));
+
+        out += u"Companies:\n"_s;
+        SqliteStatement companies(db,
+            "SELECT e.codigo_empresa, e.razao_social, e.cidade || '-' || e.uf, e.sif,"
+            " EXISTS (SELECT 1 FROM kerva_permissao_empresa k"
+            "         WHERE k.usuario = ?1 AND k.codigo_empresa = e.codigo_empresa)"
+            " FROM empresa e ORDER BY e.codigo_empresa");
+        companies.bind(1, userName);
+        while (companies.step()) {
+            out += u"  %1  %2 (%3, SIF %4)  %5\n"_s.arg(companies.int64(0), 3)
+                       .arg(companies.text(1), companies.text(2), companies.text(3),
+                            companies.int64(4) ? u"visible to "_s + userName
+                                               : u"NOT visible to "_s + userName);
+        }
+
+        out += u"Destinations with orders (id, name, type):\n"_s;
+        SqliteStatement destinations(db,
+            "SELECT d.id_destino_abate, d.descricao, d.tipo_destino FROM destino_abate d"
+            " WHERE EXISTS (SELECT 1 FROM ordem_venda ov JOIN item_pedido ip"
+            "               ON ip.id_ordem_venda = ov.id_ordem_venda"
+            "               WHERE ov.id_destino_abate = d.id_destino_abate)"
+            " ORDER BY d.id_destino_abate");
+        while (destinations.step()) {
+            out += u"  %1  %2  type %3\n"_s.arg(destinations.int64(0), 3)
+                       .arg(destinations.text(1), destinations.text(2));
+        }
+
+        out += u"Invoicing dates with orders:\n"_s;
+        SqliteStatement dates(db,
+            "SELECT data_faturamento, codigo_empresa, count(*) FROM pedido"
+            " GROUP BY data_faturamento, codigo_empresa ORDER BY data_faturamento, codigo_empresa");
+        QString current;
+        while (dates.step()) {
+            const QString date = dates.text(0);
+            if (date != current) {
+                out += (current.isNull() ? u""_s : u"\n"_s) + u"  "_s + shownDate(date);
+                if (date.right(8) != u"00:00:00"_s)
+                    out += u" (stored with a time of day: no date selects it)"_s;
+                out += u":"_s;
+                current = date;
+            }
+            out += u" company %1: %2 orders;"_s.arg(dates.int64(1)).arg(dates.int64(2));
+        }
+        out += u"\n"_s;
+
+        SqliteStatement heavy(db,
+            "SELECT p.codigo_empresa, p.data_faturamento, d.id_destino_abate, d.descricao,"
+            " count(DISTINCT p.sequencial_pedido), count(*)"
+            " FROM pedido p JOIN item_pedido ip ON ip.sequencial_pedido = p.sequencial_pedido"
+            " JOIN ordem_venda ov ON ov.id_ordem_venda = ip.id_ordem_venda"
+            " JOIN destino_abate d ON d.id_destino_abate = ov.id_destino_abate"
+            " JOIN item_pedido_lote ipl ON ipl.sequencial_item_pedido = ip.sequencial_item_pedido"
+            " GROUP BY 1, 2, 3 ORDER BY 6 DESC LIMIT 1");
+        if (heavy.step()) {
+            out += u"Heaviest shipping day: company %1, %2, destination %3 (%4): %5 orders, %6 boxes\n"_s
+                       .arg(heavy.int64(0))
+                       .arg(shownDate(heavy.text(1)))
+                       .arg(heavy.text(3))
+                       .arg(heavy.int64(2))
+                       .arg(heavy.int64(4))
+                       .arg(heavy.int64(5));
+        }
+    } catch (const ModuleError &) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    sqlite3_close_v2(db);
+    out += u"Log in with server \"sqlite:%1\", user \"%2\", password: the value of"
+           " PREEMBARQUE_PASSWORD\n"_s.arg(QFileInfo(path).absoluteFilePath(), userName);
+    return out;
+}
+
+} // namespace plantdb
