@@ -79,7 +79,13 @@ void ClientDataSet::open()
         m_sortFields.clear();
         error = e.message();
     }
+    // A local order is only right over every row; a filter may hide a whole packet.
+    if (!m_sortFields.isEmpty() && m_hasMore) {
+        m_hasMore = !m_provider->fetch(-1, m_rows);
+    }
     rebuildView(-1);
+    while (m_view.isEmpty() && m_hasMore)
+        fetchRows(qMax(1, m_packetRecords));
     moveTo(m_view.isEmpty() ? -1 : 0);
     m_bof = true;
     Q_EMIT dataSetChanged();
@@ -187,11 +193,10 @@ void ClientDataSet::fetchRows(qsizetype count)
             if (rowVisible(r))
                 m_view.append(r);
         }
-        if (m_pos < 0 && !m_view.isEmpty())
-            m_pos = 0;
         if (m_view.size() > viewBefore)
             Q_EMIT rowsFetched(viewBefore, m_view.size() - 1);
     } else {
+        // A sorted dataset holds every row already; keep the order right all the same.
         rebuildView(bookmark());
         Q_EMIT dataSetChanged();
     }
@@ -219,6 +224,8 @@ void ClientDataSet::first()
 {
     checkOpen();
     postIfEditing();
+    while (m_view.isEmpty() && m_hasMore)
+        fetchPacket();
     moveTo(m_view.isEmpty() ? -1 : 0);
     m_bof = true;
     Q_EMIT recordChanged();
@@ -228,7 +235,7 @@ void ClientDataSet::next()
 {
     checkOpen();
     postIfEditing();
-    if (m_pos + 1 >= m_view.size())
+    while (m_pos + 1 >= m_view.size() && m_hasMore)
         fetchPacket();
     if (m_pos + 1 < m_view.size()) {
         ++m_pos;
@@ -334,6 +341,8 @@ void ClientDataSet::setIndexFieldNames(const QString &names)
     for (const QString &name : parts)
         sort.append(fieldByName(name.trimmed())->index());
     postIfEditing();
+    if (!sort.isEmpty() && m_hasMore)
+        m_hasMore = !m_provider->fetch(-1, m_rows);
     m_indexFieldNames = names;
     m_sortFields = sort;
     rebuildView(bookmark());

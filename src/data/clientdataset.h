@@ -78,6 +78,7 @@ public:
     void setFiltered(bool on);
 
     // Sort by fields separated by ";" (ascending, nulls first); empty keeps fetch order.
+    // A sort needs every row, so it fetches all remaining packets.
     QString indexFieldNames() const { return m_indexFieldNames; }
     void setIndexFieldNames(const QString &names);
 

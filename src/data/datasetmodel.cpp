@@ -1,6 +1,10 @@
 // DataSetModel: the dataset's current order and filter as table rows.
 #include "data/datasetmodel.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDataSetModel, "preembarque.data.model")
+
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void DataSetModel::setDataSet(ClientDataSet *dataSet)
@@ -11,6 +15,11 @@ void DataSetModel::setDataSet(ClientDataSet *dataSet)
     m_links.clear();
     m_dataSet = dataSet;
     if (dataSet) {
+        m_links << connect(dataSet, &QObject::destroyed, this, [this] {
+            beginResetModel();
+            m_rowCount = 0;
+            endResetModel();
+        });
         m_links << connect(dataSet, &ClientDataSet::dataSetChanged, this, [this] {
             beginResetModel();
             m_rowCount = m_dataSet->recordCount();
@@ -82,6 +91,6 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
     try {
         m_dataSet->fetchPacket();
     } catch (const std::exception &e) {
-        qWarning("DataSetModel: fetching more rows failed: %s", e.what());
+        qCWarning(lcDataSetModel, "fetching more rows failed: %s", e.what());
     }
 }

@@ -72,6 +72,25 @@ private Q_SLOTS:
         QVERIFY(!m_query->isActive());
     }
 
+    void packetsUnderFilterAndSortShowEveryRecordOnce()
+    {
+        m_cds->setPacketRecords(2);
+        m_cds->setFilter(u"CODIGO >= 5"_s);
+        m_cds->setFiltered(true);
+        m_cds->open();
+        QCOMPARE(m_cds->recordCount(), 1);
+        QCOMPARE(m_cds->fieldByName(u"CODIGO"_s)->value().toInt(), 5);
+        m_cds->close();
+        m_cds->setFiltered(false);
+        m_cds->setIndexFieldNames(u"PRECO"_s);
+        m_cds->open();
+        QStringList codes = column(u"CODIGO"_s);
+        QCOMPARE(codes.size(), 5);
+        codes.sort();
+        QCOMPARE(codes, QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}));
+        QCOMPARE(column(u"CODIGO"_s), QStringList({u"4"_s, u"2"_s, u"3"_s, u"1"_s, u"5"_s}));
+    }
+
     void fieldsCarryTypesFlagsAndRequired()
     {
         m_cds->open();
@@ -202,6 +221,14 @@ private Q_SLOTS:
         }
         QCOMPARE(m_cds->state(), DataSetState::Edit);
         m_cds->cancel();
+
+        m_cds->append();
+        QCOMPARE(m_cds->state(), DataSetState::Insert);
+        QVERIFY_THROWS_EXCEPTION(ModuleError, m_cds->post());
+        m_cds->fieldByName(u"CODIGO"_s)->setAsString(u"6"_s);
+        m_cds->post();
+        QCOMPARE(m_cds->recordCount(), 6);
+        QCOMPARE(m_cds->fieldByName(u"CODIGO"_s)->value().toInt(), 6);
     }
 
     void editingAFilteredColumnRefilters()
