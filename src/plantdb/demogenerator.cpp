@@ -148,7 +148,15 @@ private:
     std::map<qint64, qint64> sifOf;
 
     static QString text(const char *s) { return QString::fromUtf8(s); }
-    static QString day(QDate d) { return OracleFormat::dateText(d); }
+    std::map<qint64, QString> dayTexts;
+    // Few distinct days, many rows: format each day once.
+    const QString &day(QDate d)
+    {
+        auto it = dayTexts.find(d.toJulianDay());
+        if (it == dayTexts.end())
+            it = dayTexts.emplace(d.toJulianDay(), OracleFormat::dateText(d)).first;
+        return it->second;
+    }
 
     void insert(SqliteStatement &st, std::initializer_list<QVariant> values)
     {
