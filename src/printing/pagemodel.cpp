@@ -1,0 +1,152 @@
+// Style tables, page access and text queries of the page model.
+#include "printing/pagemodel.h"
+
+namespace {
+template <typename T>
+int indexOrAdd(QList<T> &list, const T &value)
+{
+    const qsizetype i = list.indexOf(value);
+    if (i >= 0)
+        return int(i);
+    list.append(value);
+    return int(list.size() - 1);
+}
+
+bool sameLine(const TextLine &a, const TextLine &b)
+{
+    return a.offset == b.offset && a.length == b.length && a.last == b.last && a.dx == b.dx;
+}
+
+bool samePrimitive(const Primitive &a, const Primitive &b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.style == b.style && a.kind == b.kind
+        && a.flags == b.flags && a.data == b.data;
+}
+}
+
+qsizetype PageData::memoryUse() const
+{
+    return items.capacity() * qsizetype(sizeof(Primitive)) + lines.capacity() * qsizetype(sizeof(TextLine))
+        + pool.capacity() * 2 + qsizetype(sizeof(PageData));
+}
+
+int PageModel::addPage()
+{
+    m_pages.append(PageData());
+    return int(m_pages.size() - 1);
+}
+
+int PageModel::fontIndex(const FontSpec &font)
+{
+    for (qsizetype i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts.at(i).sameFace(font))
+            return int(i);
+    m_fonts.append(font);
+    return int(m_fonts.size() - 1);
+}
+
+int PageModel::textStyleIndex(const TextStyle &style)
+{
+    return indexOrAdd(m_textStyles, style);
+}
+
+int PageModel::penIndex(const PenStyle &pen)
+{
+    return indexOrAdd(m_pens, pen);
+}
+
+int PageModel::fillIndex(const FillStyle &fill)
+{
+    return indexOrAdd(m_fills, fill);
+}
+
+int PageModel::addOutlineNode(const OutlineNode &node)
+{
+    m_outline.append(node);
+    return int(m_outline.size() - 1);
+}
+
+QString PageModel::textOf(int page, int item) const
+{
+    const PageData &p = m_pages.at(page);
+    QString text;
+    for (quint32 i = p.items.at(item).data; i < quint32(p.lines.size()); ++i) {
+        const TextLine &l = p.lines.at(i);
+        if (i != p.items.at(item).data)
+            text += QLatin1Char('\n');
+        text += QStringView(p.pool).mid(l.offset, l.length);
+        if (l.last)
+            break;
+    }
+    return text;
+}
+
+QList<PageText> PageModel::texts(int page) const
+{
+    QList<PageText> out;
+    const PageData &p = m_pages.at(page);
+    for (qsizetype i = 0; i < p.items.size(); ++i) {
+        const Primitive &item = p.items.at(i);
+        if (item.kind != Primitive::Text)
+            continue;
+        out.append(PageText{item.box(), textOf(page, int(i)), m_textStyles.at(item.style).font,
+                            item.flags & Primitive::AlignMask, int(i)});
+    }
+    return out;
+}
+
+QList<PageModel::Hit> PageModel::find(const QString &needle) const
+{
+    QList<Hit> hits;
+    if (needle.isEmpty())
+        return hits;
+    for (int pg = 0; pg < pageCount(); ++pg) {
+        const PageData &p = m_pages.at(pg);
+        for (qsizetype i = 0; i < p.items.size(); ++i)
+            if (p.items.at(i).kind == Primitive::Text
+                && textOf(pg, int(i)).contains(needle, Qt::CaseInsensitive))
+                hits.append(Hit{pg, int(i)});
+    }
+    return hits;
+}
+
+qsizetype PageModel::memoryUse() const
+{
+    qsizetype total = sizeof(PageModel);
+    for (const PageData &p : m_pages)
+        total += p.memoryUse();
+    total += m_fonts.capacity() * qsizetype(sizeof(FontSpec)) + m_textStyles.capacity() * qsizetype(sizeof(TextStyle))
+        + m_pens.capacity() * qsizetype(sizeof(PenStyle)) + m_fills.capacity() * qsizetype(sizeof(FillStyle))
+        + m_outline.capacity() * qsizetype(sizeof(OutlineNode) + 32);
+    return total;
+}
+
+bool PageModel::operator==(const PageModel &o) const
+{
+    if (m_pageSize != o.m_pageSize || m_documentName != o.m_documentName || m_pages.size() != o.m_pages.size()
+        || m_textStyles != o.m_textStyles || m_pens != o.m_pens || m_fills != o.m_fills
+        || m_fonts.size() != o.m_fonts.size() || m_outline.size() != o.m_outline.size())
+        return false;
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+        const FontSpec &a = m_fonts.at(i), &b = o.m_fonts.at(i);
+        if (!a.sameFace(b) || a.ascent != b.ascent || a.lineHeight != b.lineHeight)
+            return false;
+    }
+    for (qsizetype i = 0; i < m_outline.size(); ++i) {
+        const OutlineNode &a = m_outline.at(i), &b = o.m_outline.at(i);
+        if (a.kind != b.kind || a.title != b.title || a.page != b.page || a.y != b.y || a.parent != b.parent)
+            return false;
+    }
+    for (qsizetype pg = 0; pg < m_pages.size(); ++pg) {
+        const PageData &a = m_pages.at(pg), &b = o.m_pages.at(pg);
+        if (a.pool != b.pool || a.items.size() != b.items.size() || a.lines.size() != b.lines.size())
+            return false;
+        for (qsizetype i = 0; i < a.items.size(); ++i)
+            if (!samePrimitive(a.items.at(i), b.items.at(i)))
+                return false;
+        for (qsizetype i = 0; i < a.lines.size(); ++i)
+            if (!sameLine(a.lines.at(i), b.lines.at(i)))
+                return false;
+    }
+    return true;
+}

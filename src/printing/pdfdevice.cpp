@@ -1,0 +1,52 @@
+// PDF output through QPdfWriter, which embeds the TrueType fonts as subsets.
+#include "printing/pdfdevice.h"
+
+#include "common/moduleerror.h"
+#include "printing/pagerenderer.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kResolution = 1200;
+
+QPageLayout layoutFor(const PageModel &pages)
+{
+    const QSizeF size = pages.pageSize();
+    const bool landscape = size.width() > size.height();
+    const QSizeF portrait = landscape ? size.transposed() : size;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+}
+
+void PdfDevice::write(const PageModel &pages, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ModuleError(u"Cannot write the PDF file \"%1\": %2"_s.arg(path, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kResolution);
+        writer.setPageLayout(layoutFor(pages));
+        writer.setTitle(pages.documentName());
+        writer.setCreator(u"preembarque"_s);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ModuleError(u"Cannot write the PDF file \"%1\"."_s.arg(path));
+        const double pxPerMm = kResolution / 25.4;
+        for (int i = 0; i < pages.pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            PageRenderer::render(painter, pages, i, pxPerMm);
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        throw ModuleError(u"Cannot write the PDF file \"%1\": %2"_s.arg(path, file.errorString()));
+}

@@ -1,0 +1,119 @@
+// The report object and its devices.
+#include "printing/report.h"
+
+#include "common/moduleerror.h"
+#include "printing/pdfdevice.h"
+#include "printing/printerdevice.h"
+#include "printing/reportarchive.h"
+#include "printing/reportband.h"
+#include "printing/reportgroup.h"
+#include "printing/reportlayout.h"
+#include "printing/tppviewer.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Report::PreviewHook &previewHook()
+{
+    static Report::PreviewHook hook;
+    return hook;
+}
+
+void showPreview(Report *report, PageModelPtr pages)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(report->pageSetup().documentName);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *viewer = new TppViewer(&dialog);
+    layout->addWidget(viewer);
+    viewer->setPages(std::move(pages));
+    dialog.resize(900, 650);
+    dialog.exec();
+}
+}
+
+Report::Report(QObject *parent)
+    : QObject(parent),
+      m_pageHeader(new ReportBand(ReportBand::Kind::PageHeader, this)),
+      m_detail(new ReportBand(ReportBand::Kind::Detail, this)),
+      m_pageFooter(new ReportBand(ReportBand::Kind::PageFooter, this))
+{
+}
+
+Report::~Report() = default;
+
+ReportGroup *Report::addGroup(const QString &breakField)
+{
+    auto *group = new ReportGroup(breakField, this);
+    m_groups.append(group);
+    return group;
+}
+
+void Report::setDeviceType(const QString &name)
+{
+    static const QStringList known = {u"Screen"_s, u"Printer"_s, u"PDF"_s, u"Archive"_s};
+    for (const QString &k : known)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) {
+            m_deviceType = k;
+            return;
+        }
+    throw ModuleError(u"Unknown report device \"%1\"."_s.arg(name));
+}
+
+PageModelPtr Report::generate()
+{
+    ReportLayout layout(*this);
+    m_pages = layout.run();
+    Q_EMIT pagesGenerated();
+    return m_pages;
+}
+
+TppViewer *Report::viewer() const
+{
+    return m_viewer;
+}
+
+void Report::setViewer(TppViewer *viewer)
+{
+    m_viewer = viewer;
+}
+
+void Report::printToDevices()
+{
+    sendToDevice(generate());
+}
+
+void Report::print()
+{
+    if (m_deviceType == u"Screen"_s && !m_viewer) {
+        PageModelPtr pages = generate();
+        if (previewHook())
+            previewHook()(this, pages);
+        else
+            showPreview(this, pages);
+        return;
+    }
+    printToDevices();
+}
+
+void Report::setPreviewHook(PreviewHook hook)
+{
+    previewHook() = std::move(hook);
+}
+
+void Report::sendToDevice(const PageModelPtr &pages)
+{
+    if (m_deviceType == u"Screen"_s) {
+        if (m_viewer)
+            m_viewer->setPages(pages);
+    } else if (m_deviceType == u"Printer"_s) {
+        PrinterDevice::print(*pages, m_output.showPrintDialog, m_viewer);
+    } else if (m_deviceType == u"PDF"_s) {
+        PdfDevice::write(*pages, ReportOutputSettings::resolvePath(m_output.textFileName));
+    } else if (m_deviceType == u"Archive"_s) {
+        ReportArchive::save(*pages, ReportOutputSettings::resolvePath(m_output.archiveFileName));
+    }
+}

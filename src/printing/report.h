@@ -1,0 +1,89 @@
+// The report object: page setup, pipeline, bands and groups, output settings and the
+// device it prints to ("Screen", "Printer", "PDF", "Archive").
+#pragma once
+
+#include "printing/pagemodel.h"
+#include "printing/pagesetup.h"
+#include "printing/reportoutputsettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QWidget;
+class ReportBand;
+class ReportGroup;
+class ReportPipeline;
+class TppViewer;
+
+class Report : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Report(QObject *parent = nullptr);
+    ~Report() override;
+
+    PageSetup &pageSetup() { return m_pageSetup; }
+    const PageSetup &pageSetup() const { return m_pageSetup; }
+    ReportOutputSettings &output() { return m_output; }
+    const ReportOutputSettings &output() const { return m_output; }
+
+    // The rows the detail band prints once each (not owned). No pipeline prints one detail.
+    ReportPipeline *pipeline() const { return m_pipeline; }
+    void setPipeline(ReportPipeline *pipeline) { m_pipeline = pipeline; }
+
+    ReportBand *pageHeader() const { return m_pageHeader; }
+    ReportBand *detail() const { return m_detail; }
+    ReportBand *pageFooter() const { return m_pageFooter; }
+    // Groups nest in the order they are added: the first is the outermost.
+    ReportGroup *addGroup(const QString &breakField);
+    const QList<ReportGroup *> &groups() const { return m_groups; }
+
+    // "Screen", "Printer", "PDF" or "Archive"; any other name is a ModuleError.
+    QString deviceType() const { return m_deviceType; }
+    void setDeviceType(const QString &name);
+
+    // The print date and time the system variables show; null means "now" at layout.
+    QDateTime printDateTime() const { return m_printTime; }
+    void setPrintDateTime(const QDateTime &when) { m_printTime = when; }
+
+    // Lays the report out afresh; errors of handlers and pipelines propagate.
+    PageModelPtr generate();
+    // The pages of the last generation (null before any).
+    PageModelPtr pages() const { return m_pages; }
+
+    // The viewer the "Screen" device shows pages in.
+    TppViewer *viewer() const;
+    void setViewer(TppViewer *viewer);
+
+    // Generates the pages and hands them to the device: the attached viewer for
+    // "Screen", the printer, the PDF file or the archive file.
+    void printToDevices();
+    // What the host's print command does: for "Screen" without a viewer, a preview
+    // window (through the preview hook); otherwise as printToDevices().
+    void print();
+
+    // Shows pages when "Screen" has no viewer; tests replace it so nothing blocks.
+    using PreviewHook = std::function<void(Report *, PageModelPtr)>;
+    static void setPreviewHook(PreviewHook hook);
+
+Q_SIGNALS:
+    void pagesGenerated();
+
+private:
+    void sendToDevice(const PageModelPtr &pages);
+
+    PageSetup m_pageSetup;
+    ReportOutputSettings m_output;
+    ReportPipeline *m_pipeline = nullptr;
+    ReportBand *m_pageHeader;
+    ReportBand *m_detail;
+    ReportBand *m_pageFooter;
+    QList<ReportGroup *> m_groups;
+    QString m_deviceType = QStringLiteral("Screen");
+    QDateTime m_printTime;
+    PageModelPtr m_pages;
+    QPointer<TppViewer> m_viewer;
+};

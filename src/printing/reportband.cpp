@@ -1,0 +1,52 @@
+// Band ownership of objects and its print events.
+#include "printing/reportband.h"
+
+#include "printing/report.h"
+
+#include <QMetaMethod>
+
+ReportBand::ReportBand(Kind kind, Report *report) : QObject(report), m_kind(kind), m_report(report)
+{
+}
+
+ReportBand::~ReportBand() = default;
+
+bool ReportBand::isActive() const
+{
+    return m_visible && (m_height > 0 || !m_objects.empty());
+}
+
+QList<ReportObject *> ReportBand::objects() const
+{
+    QList<ReportObject *> list;
+    list.reserve(qsizetype(m_objects.size()));
+    for (const auto &o : m_objects)
+        list.append(o.get());
+    return list;
+}
+
+ReportObject *ReportBand::object(const QString &name) const
+{
+    for (const auto &o : m_objects)
+        if (o->name() == name)
+            return o.get();
+    return nullptr;
+}
+
+bool ReportBand::hasHandlers() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ReportBand::beforePrint))
+        || isSignalConnected(QMetaMethod::fromSignal(&ReportBand::afterPrint));
+}
+
+double ReportBand::width() const
+{
+    return m_report->pageSetup().printableWidth();
+}
+
+void ReportBand::adopt(std::unique_ptr<ReportObject> object, const QString &name)
+{
+    object->m_band = this;
+    object->setName(name);
+    m_objects.push_back(std::move(object));
+}

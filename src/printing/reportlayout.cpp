@@ -1,0 +1,324 @@
+// Pagination of banded reports.
+#include "printing/reportlayout.h"
+
+#include "printing/displayformat.h"
+#include "printing/report.h"
+#include "printing/reportband.h"
+#include "printing/reportdbtext.h"
+#include "printing/reportfonts.h"
+#include "printing/reportgroup.h"
+#include "printing/reportline.h"
+#include "printing/reportpipeline.h"
+#include "printing/reportshape.h"
+#include "printing/reportsubreport.h"
+#include "printing/reportsystemvariable.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr double kEpsilon = 1e-6;
+constexpr double kMmPerPt = 25.4 / 72.0;
+
+PageBuilder::TextSpec specOf(const ReportText *t)
+{
+    PageBuilder::TextSpec s;
+    s.font.family = t->fontFamily();
+    s.font.pointSize = t->fontSize();
+    s.font.bold = t->isBold();
+    s.font.italic = t->isItalic();
+    s.color = t->color();
+    s.alignment = t->alignment() == TextAlignment::Center ? Primitive::AlignCenter
+                : t->alignment() == TextAlignment::Right  ? Primitive::AlignRight
+                                                          : Primitive::AlignLeft;
+    s.wrap = t->wordWrap();
+    s.clip = t->clipped();
+    s.stretch = t->stretch();
+    return s;
+}
+}
+
+ReportLayout::ReportLayout(Report &report)
+    : m_report(report), m_model(std::make_shared<PageModel>()), m_builder(m_model)
+{
+}
+
+ReportLayout::~ReportLayout() = default;
+
+PageModelPtr ReportLayout::run()
+{
+    ReportFonts::ensureRegistered();
+    const PageSetup &setup = m_report.pageSetup();
+    m_model->setPageSize(setup.pageSize());
+    m_model->setDocumentName(setup.documentName);
+    m_printTime = m_report.printDateTime().isValid() ? m_report.printDateTime() : QDateTime::currentDateTime();
+    if (m_report.output().outlineEnabled)
+        m_rootNode = m_model->addOutlineNode({OutlineNode::ReportNode, setup.documentName, 0, 0, -1});
+
+    ReportPipeline *pipeline = m_report.pipeline();
+    if (pipeline)
+        pipeline->first();
+    if (pipeline && pipeline->eof()) {
+        // No rows: one blank page, no bands, no handlers.
+        if (m_report.output().noData == ReportOutputSettings::NoData::BlankPage)
+            m_builder.newPage();
+        return m_model;
+    }
+
+    for (ReportGroup *g : m_report.groups())
+        for (ReportObject *o : g->footer()->objects())
+            if (o->type() == ReportObject::Type::DBText)
+                m_snapshotPipeline = pipeline;
+
+    startPage();
+    if (!pipeline) {
+        printBand(m_report.detail(), setup.marginLeft, true);
+    } else {
+        const QList<ReportGroup *> &groups = m_report.groups();
+        while (!pipeline->eof()) {
+            for (qsizetype i = m_active.size(); i < groups.size(); ++i)
+                openGroup(groups.at(i));
+            printBand(m_report.detail(), setup.marginLeft, true);
+            if (m_snapshotPipeline) {
+                m_snapshot.clear();
+                for (const QString &f : pipeline->fieldNames())
+                    m_snapshot.insert(f.toLower(), pipeline->value(f));
+            }
+            pipeline->next();
+            qsizetype level = m_active.size();
+            for (qsizetype i = 0; i < m_active.size(); ++i) {
+                const ActiveGroup &a = m_active.at(i);
+                if (pipeline->eof() || a.group->pipeline()->value(a.group->breakField()) != a.value) {
+                    level = i;
+                    break;
+                }
+            }
+            m_useSnapshot = true;
+            while (m_active.size() > level)
+                closeGroup();
+            m_useSnapshot = false;
+        }
+    }
+    printPageFooter();
+
+    const int count = m_model->pageCount();
+    for (const Placeholder &p : m_placeholders)
+        m_builder.fillText(p.page, p.item, p.variable->textFor(p.page + 1, count, m_printTime));
+    return m_model;
+}
+
+// The one page-break routine: footer, late fields, new page, header, reprinted group
+// headers, then the running sub-reports pick up their rows again.
+void ReportLayout::breakPage()
+{
+    printPageFooter();
+    // Late fields ("page n of m") of the finished page stay reserved in m_placeholders
+    // and are filled once the page count is known.
+    m_handlersRan = false;
+    startPage();
+    if (m_handlersRan)
+        for (const RunningSubReport &s : m_subReports)
+            s.pipeline->seek(s.row);
+}
+
+void ReportLayout::startPage()
+{
+    const int page = m_builder.newPage();
+    if (m_rootNode >= 0)
+        m_pageNode = m_model->addOutlineNode(
+            {OutlineNode::PageNode, u"Página %1"_s.arg(page + 1), page, 0, m_rootNode});
+    const PageSetup &setup = m_report.pageSetup();
+    m_y = setup.marginTop;
+    printBand(m_report.pageHeader(), setup.marginLeft, false);
+    for (const ActiveGroup &a : std::as_const(m_active))
+        if (a.group->reprintHeader())
+            printBand(a.group->header(), setup.marginLeft, false);
+    m_bodyTop = m_y;
+}
+
+void ReportLayout::printPageFooter()
+{
+    ReportBand *footer = m_report.pageFooter();
+    if (!footer->isActive())
+        return;
+    const PageSetup &setup = m_report.pageSetup();
+    m_y = setup.pageSize().height() - setup.marginBottom - footer->height();
+    printBand(footer, setup.marginLeft, false);
+}
+
+bool ReportLayout::pageIsFresh() const
+{
+    return m_y <= m_bodyTop + kEpsilon;
+}
+
+double ReportLayout::bodyBottom() const
+{
+    const PageSetup &setup = m_report.pageSetup();
+    ReportBand *footer = m_report.pageFooter();
+    return setup.pageSize().height() - setup.marginBottom - (footer->isActive() ? footer->height() : 0);
+}
+
+int ReportLayout::outlineParent() const
+{
+    for (qsizetype i = m_active.size() - 1; i >= 0; --i)
+        if (m_active.at(i).outlineNode >= 0)
+            return m_active.at(i).outlineNode;
+    return m_pageNode;
+}
+
+void ReportLayout::openGroup(ReportGroup *group)
+{
+    if (group->newPage() && !pageIsFresh())
+        breakPage();
+    const QVariant value = group->pipeline()->value(group->breakField());
+    printBand(group->header(), m_report.pageSetup().marginLeft, true);
+    const int parent = outlineParent();
+    int node = -1;
+    if (m_rootNode >= 0 && group->outlineNode()) {
+        const double top = m_y - (group->header()->isActive() ? group->header()->height() : 0);
+        node = m_model->addOutlineNode({OutlineNode::GroupNode, DisplayFormat::format(value, QString()),
+                                        m_builder.currentPage(), top, parent});
+    }
+    m_active.append({group, value, node});
+}
+
+void ReportLayout::closeGroup()
+{
+    ReportGroup *group = m_active.constLast().group;
+    printBand(group->footer(), m_report.pageSetup().marginLeft, true);
+    m_active.removeLast();
+}
+
+double ReportLayout::stretchedHeight(ReportBand *band)
+{
+    double h = band->height();
+    if (!band->growing())
+        return h;
+    for (ReportObject *o : band->objects()) {
+        if (!o->isVisible())
+            continue;
+        if (auto *t = dynamic_cast<ReportText *>(o); t && t->stretch())
+            h = std::max(h, o->top() + std::max(o->height(), m_builder.textHeight(specOf(t), o->width(), t->text())));
+    }
+    return h;
+}
+
+void ReportLayout::printBand(ReportBand *band, double x0, bool checkFit)
+{
+    if (!band->isActive())
+        return;
+    if (band->hasHandlers())
+        m_handlersRan = true;
+    Q_EMIT band->beforePrint();
+    if (!band->isVisible())
+        return;
+    const double height = stretchedHeight(band);
+    if (checkFit && m_y + height > bodyBottom() + kEpsilon && !pageIsFresh())
+        breakPage();
+    const double top = m_y;
+    const int page = m_builder.currentPage();
+    placeObjects(band, x0, top, height);
+    m_y = top + height;
+    for (ReportObject *o : band->objects()) {
+        if (o->type() != ReportObject::Type::SubReport || !o->isVisible())
+            continue;
+        runSubReport(static_cast<ReportSubReport *>(o), x0, top);
+        if (m_builder.currentPage() == page)
+            m_y = std::max(m_y, top + height);
+    }
+    Q_EMIT band->afterPrint();
+}
+
+void ReportLayout::placeObjects(ReportBand *band, double x0, double top, double height)
+{
+    const double bandWidth = band->width();
+    for (ReportObject *o : band->objects()) {
+        if (!o->isVisible())
+            continue;
+        switch (o->type()) {
+        case ReportObject::Type::Label:
+        case ReportObject::Type::DBText:
+        case ReportObject::Type::SystemVariable:
+            placeText(static_cast<ReportText *>(o), x0, top);
+            break;
+        case ReportObject::Type::Line: {
+            auto *line = static_cast<ReportLine *>(o);
+            const double w = line->followsBandWidth() ? bandWidth - o->left() : o->width();
+            const double h = line->followsBandHeight() ? height - o->top() : o->height();
+            const double half = line->weight() * kMmPerPt / 2;
+            const double l = x0 + o->left(), t = top + o->top();
+            switch (line->position()) {
+            case ReportLine::Position::Top:
+                m_builder.addLine({l, t + half}, {l + w, t + half}, line->color(), line->weight());
+                break;
+            case ReportLine::Position::Bottom:
+                m_builder.addLine({l, t + h - half}, {l + w, t + h - half}, line->color(), line->weight());
+                break;
+            case ReportLine::Position::Left:
+                m_builder.addLine({l + half, t}, {l + half, t + h}, line->color(), line->weight());
+                break;
+            case ReportLine::Position::Right:
+                m_builder.addLine({l + w - half, t}, {l + w - half, t + h}, line->color(), line->weight());
+                break;
+            }
+            break;
+        }
+        case ReportObject::Type::Shape: {
+            auto *shape = static_cast<ReportShape *>(o);
+            const double w = shape->followsBandWidth() ? bandWidth - o->left() : o->width();
+            const double h = shape->followsBandHeight() ? height - o->top() : o->height();
+            m_builder.addRect(QRectF(x0 + o->left(), top + o->top(), w, h), shape->penColor(), shape->penWidth(),
+                              shape->brushColor(), shape->filled());
+            break;
+        }
+        case ReportObject::Type::SubReport:
+            break;
+        }
+    }
+}
+
+void ReportLayout::placeText(ReportText *text, double x0, double top)
+{
+    const QRectF box(x0 + text->left(), top + text->top(), text->width(), text->height());
+    const PageBuilder::TextSpec spec = specOf(text);
+    if (text->type() == ReportObject::Type::SystemVariable) {
+        auto *var = static_cast<ReportSystemVariable *>(text);
+        if (var->needsPageCount()) {
+            m_placeholders.append({m_builder.currentPage(), m_builder.reserveText(spec, box), var});
+            return;
+        }
+        m_builder.addText(spec, box, var->textFor(m_builder.currentPage() + 1, 0, m_printTime));
+        return;
+    }
+    if (text->type() == ReportObject::Type::DBText) {
+        auto *db = static_cast<ReportDBText *>(text);
+        if (m_useSnapshot && db->pipeline() == m_snapshotPipeline) {
+            const QVariant v = m_snapshot.value(db->fieldName().toLower());
+            m_builder.addText(spec, box, DisplayFormat::format(v, db->displayFormat()));
+            return;
+        }
+    }
+    m_builder.addText(spec, box, text->text());
+}
+
+void ReportLayout::runSubReport(ReportSubReport *sub, double x0, double bandTop)
+{
+    Report *child = sub->childReport();
+    ReportPipeline *pipeline = child->pipeline();
+    ReportBand *detail = child->detail();
+    m_y = bandTop + sub->top();
+    if (m_rootNode >= 0 && sub->outlineNode())
+        m_model->addOutlineNode({OutlineNode::SubReportNode, sub->outlineTitle().isEmpty() ? sub->name() : sub->outlineTitle(),
+                                 m_builder.currentPage(), m_y, outlineParent()});
+    if (!pipeline) {
+        printBand(detail, x0 + sub->left(), true);
+        return;
+    }
+    pipeline->first();
+    m_subReports.append({pipeline, 0});
+    while (!pipeline->eof()) {
+        printBand(detail, x0 + sub->left(), true);
+        pipeline->next();
+        ++m_subReports.last().row;
+    }
+    m_subReports.removeLast();
+}

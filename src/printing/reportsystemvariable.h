@@ -1,0 +1,28 @@
+// System variables: print date and time, page number, page count, "page n of m".
+#pragma once
+
+#include "printing/reporttext.h"
+
+class ReportSystemVariable : public ReportText
+{
+public:
+    enum class Kind { PrintDateTime, PrintDate, PrintTime, PageNo, PageCount, PageNoDesc, PageSet };
+
+    Type type() const override { return Type::SystemVariable; }
+    Kind kind() const { return m_kind; }
+    void setKind(Kind kind) { m_kind = kind; }
+    // Date/time pattern for the print date and time kinds.
+    QString displayFormat() const { return m_format; }
+    void setDisplayFormat(const QString &format) { m_format = format; }
+
+    // Whether the text needs the page count, so it is filled once layout ends.
+    bool needsPageCount() const;
+    // The text for page `page` (1-based) of `count`, printed at `printTime`.
+    QString textFor(int page, int count, const class QDateTime &printTime) const;
+    // With no page known: the print time kinds with the current time, else empty.
+    QString text() const override;
+
+private:
+    Kind m_kind = Kind::PrintDateTime;
+    QString m_format;
+};

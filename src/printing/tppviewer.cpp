@@ -1,0 +1,321 @@
+// The screen viewer: draws a cached image of the shown page, rendered from the page model.
+#include "printing/tppviewer.h"
+
+#include "printing/pagerenderer.h"
+#include "printing/printerdevice.h"
+#include "printing/report.h"
+
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kOutlineWidth = 180;
+constexpr int kIncrement = 16;
+}
+
+int TppScrollBar::position() const
+{
+    return m_bar->value();
+}
+
+void TppScrollBar::setPosition(int position)
+{
+    m_bar->setValue(std::clamp(position, m_bar->minimum(), m_bar->maximum()));
+}
+
+int TppScrollBar::range() const
+{
+    return m_bar->maximum() + m_bar->pageStep();
+}
+
+int TppScrollBar::increment() const
+{
+    return m_bar->singleStep();
+}
+
+TppViewer::TppViewer(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    m_background = palette().color(QPalette::Dark);
+    m_pageColor = palette().color(QPalette::Base);
+    m_outline = new QTreeWidget(this);
+    m_outline->setHeaderHidden(true);
+    m_outline->hide();
+    connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        GotoPage(item->data(0, Qt::UserRole).toInt() + 1);
+        verticalScrollBar()->setValue(int(item->data(0, Qt::UserRole + 1).toDouble() * scale()));
+    });
+    setStatus(u"..."_s);
+}
+
+TppViewer::~TppViewer() = default;
+
+void TppViewer::setReport(Report *report)
+{
+    m_report = report;
+    if (report)
+        report->setViewer(this);
+    setOutlineVisible(report && report->output().outlineEnabled && report->output().outlineVisible);
+}
+
+void TppViewer::setPages(PageModelPtr pages)
+{
+    m_pages = std::move(pages);
+    m_cachePage = -1;
+    m_findIndex = -1;
+    m_highlight = QRectF();
+    rebuildOutline();
+    m_page = -1;
+    showPage(0);
+}
+
+void TppViewer::setZoomSetting(ZoomSetting zoom)
+{
+    m_zoom = zoom;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TppViewer::setZoomPercentage(int percent)
+{
+    m_percent = std::clamp(percent, 1, 1000);
+    m_zoom = ZoomSetting::Percentage;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TppViewer::setDeadSpace(int pixels)
+{
+    m_deadSpace = std::max(0, pixels);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TppViewer::setPageColor(const QColor &color)
+{
+    m_pageColor = color;
+    m_cachePage = -1;
+    viewport()->update();
+}
+
+void TppViewer::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    viewport()->update();
+}
+
+double TppViewer::scale() const
+{
+    const QSizeF page = m_pages ? m_pages->pageSize() : QSizeF(210, 297);
+    const double screen = logicalDpiX() / 25.4;
+    const double fitWidth = (viewport()->width() - 2.0 * m_deadSpace) / page.width();
+    switch (m_zoom) {
+    case ZoomSetting::PageWidth:
+        return std::max(0.1, fitWidth);
+    case ZoomSetting::WholePage:
+        return std::max(0.1, std::min(fitWidth, (viewport()->height() - 2.0 * m_deadSpace) / page.height()));
+    case ZoomSetting::Percentage:
+        return screen * m_percent / 100.0;
+    case ZoomSetting::HundredPercent:
+        return screen;
+    }
+    return screen;
+}
+
+QSize TppViewer::pageSizePx() const
+{
+    const QSizeF page = m_pages ? m_pages->pageSize() : QSizeF(210, 297);
+    const double s = scale();
+    return QSize(qRound(page.width() * s), qRound(page.height() * s));
+}
+
+int TppViewer::PageCount() const
+{
+    return m_pages ? m_pages->pageCount() : 0;
+}
+
+void TppViewer::FirstPage()
+{
+    GotoPage(1);
+}
+
+void TppViewer::PriorPage()
+{
+    GotoPage(AbsolutePageNo() - 1);
+}
+
+void TppViewer::NextPage()
+{
+    GotoPage(AbsolutePageNo() + 1);
+}
+
+void TppViewer::LastPage()
+{
+    GotoPage(PageCount());
+}
+
+void TppViewer::GotoPage(int absolutePageNo)
+{
+    if (PageCount() == 0)
+        return;
+    showPage(std::clamp(absolutePageNo, 1, PageCount()) - 1);
+}
+
+void TppViewer::showPage(int index)
+{
+    const bool changed = index != m_page;
+    m_page = index;
+    verticalScrollBar()->setValue(0);
+    updateScrollBars();
+    viewport()->update();
+    if (PageCount() > 0)
+        setStatus(u"Página %1 de %2"_s.arg(m_page + 1).arg(PageCount()));
+    if (changed)
+        Q_EMIT pageChanged();
+}
+
+void TppViewer::setStatus(const QString &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void TppViewer::Print()
+{
+    if (!m_pages)
+        return;
+    PrinterDevice::print(*m_pages, m_report ? m_report->output().showPrintDialog : true, this);
+}
+
+TppScrollBox TppViewer::scrollBox() const
+{
+    return TppScrollBox(TppScrollBar(verticalScrollBar()), TppScrollBar(horizontalScrollBar()),
+                        viewport()->height(), viewport()->width());
+}
+
+bool TppViewer::outlineVisible() const
+{
+    return !m_outline->isHidden();
+}
+
+void TppViewer::setOutlineVisible(bool visible)
+{
+    m_outline->setVisible(visible);
+    setViewportMargins(visible ? kOutlineWidth : 0, 0, 0, 0);
+    m_outline->setGeometry(0, 0, kOutlineWidth, height());
+    updateScrollBars();
+}
+
+void TppViewer::rebuildOutline()
+{
+    m_outline->clear();
+    if (!m_pages)
+        return;
+    QList<QTreeWidgetItem *> items;
+    for (const OutlineNode &node : m_pages->outline()) {
+        auto *item = node.parent >= 0 && node.parent < items.size() ? new QTreeWidgetItem(items.at(node.parent))
+                                                                    : new QTreeWidgetItem(m_outline);
+        item->setText(0, node.title);
+        item->setData(0, Qt::UserRole, node.page);
+        item->setData(0, Qt::UserRole + 1, node.y);
+        items.append(item);
+    }
+    if (!items.isEmpty())
+        items.first()->setExpanded(true);
+}
+
+bool TppViewer::findText(const QString &text)
+{
+    if (!m_pages || text.isEmpty())
+        return false;
+    if (text != m_findText) {
+        m_findText = text;
+        m_findIndex = -1;
+    }
+    const QList<PageModel::Hit> hits = m_pages->find(text);
+    if (m_findIndex + 1 >= hits.size()) {
+        m_findIndex = -1;
+        m_highlight = QRectF();
+        viewport()->update();
+        return false;
+    }
+    const PageModel::Hit hit = hits.at(++m_findIndex);
+    m_highlight = m_pages->page(hit.page).items.at(hit.item).box();
+    GotoPage(hit.page + 1);
+    verticalScrollBar()->setValue(int(m_highlight.top() * scale()));
+    viewport()->update();
+    return true;
+}
+
+QImage TppViewer::renderPage(int index, double pixelsPerMm) const
+{
+    const QSizeF page = m_pages ? m_pages->pageSize() : QSizeF(210, 297);
+    QImage image(std::max(1, qRound(page.width() * pixelsPerMm)), std::max(1, qRound(page.height() * pixelsPerMm)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(m_pageColor);
+    if (m_pages) {
+        QPainter painter(&image);
+        PageRenderer::render(painter, *m_pages, index, pixelsPerMm);
+    }
+    return image;
+}
+
+void TppViewer::updateScrollBars()
+{
+    const QSize page = pageSizePx();
+    const QSize view = viewport()->size();
+    const int contentW = page.width() + 2 * m_deadSpace;
+    const int contentH = page.height() + 2 * m_deadSpace;
+    horizontalScrollBar()->setPageStep(view.width());
+    horizontalScrollBar()->setSingleStep(kIncrement);
+    horizontalScrollBar()->setRange(0, std::max(0, contentW - view.width()));
+    verticalScrollBar()->setPageStep(view.height());
+    verticalScrollBar()->setSingleStep(kIncrement);
+    verticalScrollBar()->setRange(0, std::max(0, contentH - view.height()));
+}
+
+void TppViewer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), m_background);
+    if (!m_pages || m_page < 0 || m_page >= m_pages->pageCount())
+        return;
+    const double s = scale();
+    const QSize page = pageSizePx();
+    const int contentW = page.width() + 2 * m_deadSpace;
+    int x = m_deadSpace - horizontalScrollBar()->value();
+    if (contentW < viewport()->width())
+        x = (viewport()->width() - page.width()) / 2;
+    const int y = m_deadSpace - verticalScrollBar()->value();
+    if (m_cachePage != m_page || m_cacheScale != s) {
+        m_cache = renderPage(m_page, s);
+        m_cachePage = m_page;
+        m_cacheScale = s;
+    }
+    painter.drawImage(QPoint(x, y), m_cache);
+    if (!m_highlight.isNull()) {
+        const QRectF r(x + m_highlight.x() * s, y + m_highlight.y() * s, m_highlight.width() * s, m_highlight.height() * s);
+        painter.fillRect(r, QColor(255, 230, 0, 90));
+    }
+}
+
+void TppViewer::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (outlineVisible())
+        m_outline->setGeometry(0, 0, kOutlineWidth, height());
+    updateScrollBars();
+}
+
+void TppViewer::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}

@@ -1,0 +1,139 @@
+// Screen viewer of a report's pages: one page at a time at a zoom, scrolled within the
+// page, with paging, status text, printing, an outline panel and text search. It only
+// replays the page model; it never lays the report out.
+#pragma once
+
+#include "printing/pagemodel.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+
+class QScrollBar;
+class QTreeWidget;
+class Report;
+
+// One scroll bar of the viewer's scroll box. Range is the extent of the page and its
+// margins in pixels; the position is clamped to 0..range - visible size.
+class TppScrollBar
+{
+public:
+    explicit TppScrollBar(QScrollBar *bar) : m_bar(bar) {}
+    int position() const;
+    void setPosition(int position);
+    int range() const;
+    int increment() const;
+
+private:
+    QScrollBar *m_bar;
+};
+
+class TppScrollBox
+{
+public:
+    TppScrollBox(TppScrollBar vertical, TppScrollBar horizontal, int clientHeight, int clientWidth)
+        : m_vertical(vertical), m_horizontal(horizontal), m_clientHeight(clientHeight), m_clientWidth(clientWidth)
+    {
+    }
+    TppScrollBar vertScrollBar() const { return m_vertical; }
+    TppScrollBar horzScrollBar() const { return m_horizontal; }
+    int clientHeight() const { return m_clientHeight; }
+    int clientWidth() const { return m_clientWidth; }
+
+private:
+    TppScrollBar m_vertical, m_horizontal;
+    int m_clientHeight, m_clientWidth;
+};
+
+class TppViewer : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    enum class ZoomSetting { PageWidth, WholePage, Percentage, HundredPercent };
+
+    explicit TppViewer(QWidget *parent = nullptr);
+    ~TppViewer() override;
+
+    Report *report() const { return m_report; }
+    // Attaches the report; its "Screen" output comes here.
+    void setReport(Report *report);
+    // Shows these pages (the screen device's entry point), from page 1.
+    void setPages(PageModelPtr pages);
+    PageModelPtr pages() const { return m_pages; }
+
+    ZoomSetting zoomSetting() const { return m_zoom; }
+    void setZoomSetting(ZoomSetting zoom);
+    int zoomPercentage() const { return m_percent; }
+    // Switches to the percentage zoom.
+    void setZoomPercentage(int percent);
+    // Pixels of background around the page.
+    int deadSpace() const { return m_deadSpace; }
+    void setDeadSpace(int pixels);
+    QColor pageColor() const { return m_pageColor; }
+    void setPageColor(const QColor &color);
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor &color);
+    // Pixels per millimetre at the current zoom.
+    double scale() const;
+
+    void FirstPage();
+    void PriorPage();
+    void NextPage();
+    void LastPage();
+    // Clamps to the pages there are.
+    void GotoPage(int absolutePageNo);
+    int AbsolutePageNo() const { return m_page + 1; }
+    int PageCount() const;
+    QString Status() const { return m_status; }
+    // Prints the attached report's pages (the printer device with its dialog).
+    void Print();
+
+    TppScrollBox scrollBox() const;
+
+    // Outline of the report, pages and groups beside the page; clicking a node shows it.
+    bool outlineVisible() const;
+    void setOutlineVisible(bool visible);
+    QTreeWidget *outlineView() const { return m_outline; }
+
+    // Searches forward from the current match for `text` (case-insensitive), shows the
+    // page and highlights the text; false when there is no further match.
+    bool findText(const QString &text);
+    QRectF highlight() const { return m_highlight; }
+
+    // The current page as the screen shows it (tests, thumbnails).
+    QImage renderPage(int index, double pixelsPerMm) const;
+
+Q_SIGNALS:
+    void pageChanged();
+    void statusChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void showPage(int index);
+    void setStatus(const QString &status);
+    void updateScrollBars();
+    void rebuildOutline();
+    QSize pageSizePx() const;
+
+    QPointer<Report> m_report;
+    PageModelPtr m_pages;
+    int m_page = 0;
+    ZoomSetting m_zoom = ZoomSetting::PageWidth;
+    int m_percent = 100;
+    int m_deadSpace = 30;
+    QColor m_pageColor = Qt::white;
+    QColor m_background = Qt::gray;
+    QString m_status;
+    QTreeWidget *m_outline = nullptr;
+    QString m_findText;
+    int m_findIndex = -1;
+    QRectF m_highlight;
+    mutable QImage m_cache;
+    mutable int m_cachePage = -1;
+    mutable double m_cacheScale = 0;
+};
