@@ -1,0 +1,97 @@
+// The host program's demo-db command: exit codes, refusals and the summary it prints.
+#include "plantfixture.h"
+
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+class TstDemoDbCommand : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    struct Outcome
+    {
+        int code;
+        QString out;
+        QString err;
+    };
+
+    Outcome run(const QStringList &args, bool withPasswords = true)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"PREEMBARQUE_PASSWORD"_s);
+        env.remove(u"PREEMBARQUE_ROLE_PASSWORD"_s);
+        if (withPasswords) {
+            env.insert(u"PREEMBARQUE_PASSWORD"_s, randomSecret());
+            env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, randomSecret());
+        }
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PREEMBARQUE_HOST_PATH), args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private Q_SLOTS:
+    void badCommandLinesShowUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addRow("no command") << QStringList();
+        QTest::addRow("unknown command") << QStringList{u"frobnicate"_s};
+        QTest::addRow("no path") << QStringList{u"demo-db"_s};
+        QTest::addRow("scale zero") << QStringList{u"demo-db"_s, u"x.db"_s, u"--scale"_s, u"0"_s};
+        QTest::addRow("scale not a number") << QStringList{u"demo-db"_s, u"x.db"_s, u"--scale"_s, u"big"_s};
+        QTest::addRow("option without value") << QStringList{u"demo-db"_s, u"x.db"_s, u"--seed"_s};
+        QTest::addRow("unknown option") << QStringList{u"demo-db"_s, u"x.db"_s, u"--force"_s};
+        QTest::addRow("two paths") << QStringList{u"demo-db"_s, u"x.db"_s, u"y.db"_s};
+    }
+
+    void badCommandLinesShowUsage()
+    {
+        QFETCH(QStringList, args);
+        const Outcome o = run(args);
+        QCOMPARE(o.code, 2);
+        QVERIFY2(o.err.contains(u"usage:"_s), qPrintable(o.err));
+        QVERIFY(!QFile::exists(dir.filePath(u"x.db"_s)));
+    }
+
+    void refusesWithoutPasswords()
+    {
+        const QString path = dir.filePath(u"nopass.db"_s);
+        const Outcome o = run({u"demo-db"_s, path}, false);
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.err.contains(u"PREEMBARQUE_PASSWORD"_s), qPrintable(o.err));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void writesOnceAndNeverOverwrites()
+    {
+        const QString path = dir.filePath(u"plant.db"_s);
+        const Outcome first = run({u"demo-db"_s, path, u"--user"_s, u"ana"_s, u"--seed"_s, u"5"_s});
+        QCOMPARE(first.code, 0);
+        QVERIFY2(first.out.contains(u"user \"ANA\""_s), qPrintable(first.out));
+        QVERIFY(first.out.contains(u"sqlite:"_s + QFileInfo(path).absoluteFilePath()));
+        QVERIFY(first.out.contains(u"MERCADO INTERNO  type I"_s));
+        const qint64 size = QFileInfo(path).size();
+        const QDateTime modified = QFileInfo(path).lastModified();
+
+        const Outcome second = run({u"demo-db"_s, path});
+        QCOMPARE(second.code, 1);
+        QVERIFY2(second.err.contains(u"already exists"_s), qPrintable(second.err));
+        QCOMPARE(QFileInfo(path).size(), size);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+
+        const Outcome intoDirectory = run({u"demo-db"_s, dir.path()});
+        QCOMPARE(intoDirectory.code, 1);
+        const Outcome missingFolder = run({u"demo-db"_s, dir.filePath(u"no/such/plant.db"_s)});
+        QCOMPARE(missingFolder.code, 1);
+        QVERIFY2(missingFolder.err.contains(u"directory does not exist"_s), qPrintable(missingFolder.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDemoDbCommand)
+#include "tst_demodbcommand.moc"
