@@ -123,6 +123,8 @@ CREATE INDEX lote_entrada_item_pedido_lote ON lote_entrada(id_item_pedido_lote);
 CREATE INDEX lote_entrada_tabela ON lote_entrada(id_tabela_pcp);
 CREATE INDEX lote_entrada_item_tabela ON lote_entrada(id_item_tabela_pcp);
 CREATE INDEX lote_entrada_produto ON lote_entrada(sequencial_produto, id_tabela_pcp);
+-- The report reads a product's boxes per production-table item.
+CREATE INDEX lote_entrada_produto_item ON lote_entrada(sequencial_produto, id_item_tabela_pcp);
 
 -- Sales: products, orders, order items, sales orders, allocated boxes.
 CREATE TABLE produto (

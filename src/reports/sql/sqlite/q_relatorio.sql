@@ -19,49 +19,48 @@ SELECT v.sequencial_produto AS AGRUPAMENTO,
   FROM (SELECT emp.razao_social AS estabelecimento,
                ifnull(emp.cidade, '') || '-' || ifnull(emp.uf, '') AS localizacao,
                'SIF ' || ifnull(emp.sif, '') AS sif,
-               p.sequencial_pedido,
-               ipl.sequencial_produto,
+               g.sequencial_pedido,
+               g.sequencial_produto,
                pr.codigo_produto,
                pr.descricao AS descricao_produto,
                pr.especie_volume,
-               d.descricao AS descricao_destino,
-               count(1) AS quantidade_caixa,
-               sum(count(1)) OVER (PARTITION BY ipl.sequencial_produto) AS quantidade_caixa_total,
-               sum(CAST(round(ipl.peso * 1000) AS INTEGER)) AS peso_g,
-               sum(sum(CAST(round(ipl.peso * 1000) AS INTEGER)))
-                   OVER (PARTITION BY ipl.sequencial_produto) AS peso_total_g
-          FROM kerva_ven.ordem_venda ov,
-               kerva_pec.destino_abate d,
-               kerva_ven.pedido p,
-               kerva_ven.item_pedido ip,
-               kerva_ven.item_pedido_lote ipl,
-               kerva_pcp.lote_entrada l,
-               kerva_pcp.tabela_pcp t,
+               g.descricao_destino,
+               g.quantidade_caixa,
+               sum(g.quantidade_caixa) OVER (PARTITION BY g.sequencial_produto) AS quantidade_caixa_total,
+               g.peso_g,
+               sum(g.peso_g) OVER (PARTITION BY g.sequencial_produto) AS peso_total_g
+          -- Boxes are counted per order, product and destination name first: product and
+          -- company columns follow from their keys, so they need not widen the grouping.
+          FROM (SELECT p.codigo_empresa,
+                       p.sequencial_pedido,
+                       ipl.sequencial_produto,
+                       d.descricao AS descricao_destino,
+                       count(1) AS quantidade_caixa,
+                       sum(CAST(round(ipl.peso * 1000) AS INTEGER)) AS peso_g
+                  FROM kerva_ven.ordem_venda ov,
+                       kerva_pec.destino_abate d,
+                       kerva_ven.pedido p,
+                       kerva_ven.item_pedido ip,
+                       kerva_ven.item_pedido_lote ipl,
+                       kerva_pcp.lote_entrada l,
+                       kerva_pcp.tabela_pcp t
+                 WHERE d.id_destino_abate = ov.id_destino_abate
+                   AND ov.id_ordem_venda = ip.id_ordem_venda
+                   AND p.sequencial_pedido = ip.sequencial_pedido
+                   AND ip.sequencial_item_pedido = ipl.sequencial_item_pedido
+                   AND l.id_item_pedido_lote = ipl.id_item_pedido_lote
+                   AND l.id_tabela_pcp = t.id_tabela_pcp
+                   AND p.codigo_empresa = :codigo_empresa
+                   AND p.data_faturamento = :data
+                   AND p.sequencial_pedido IS NOT NULL
+                   AND (:sequencial_pedido = 0 OR p.sequencial_pedido = :sequencial_pedido)
+                   AND ov.id_destino_abate IS NOT NULL
+                   AND (:id_destino_abate = 0 OR ov.id_destino_abate = :id_destino_abate)
+                   AND EXISTS (SELECT 1 FROM kerva.clausula_in c
+                                WHERE c.chave = 1 AND c.numero = t.id_tabela_pcp)
+                 GROUP BY p.codigo_empresa, p.sequencial_pedido, ipl.sequencial_produto, d.descricao) g,
                kerva_ven.produto pr,
                kerva_fis.empresa emp
-         WHERE p.codigo_empresa = emp.codigo_empresa
-           AND pr.sequencial_produto = ipl.sequencial_produto
-           AND d.id_destino_abate = ov.id_destino_abate
-           AND ov.id_ordem_venda = ip.id_ordem_venda
-           AND p.sequencial_pedido = ip.sequencial_pedido
-           AND ip.sequencial_item_pedido = ipl.sequencial_item_pedido
-           AND l.id_item_pedido_lote = ipl.id_item_pedido_lote
-           AND l.id_tabela_pcp = t.id_tabela_pcp
-           AND p.codigo_empresa = :codigo_empresa
-           AND p.data_faturamento = :data
-           AND p.sequencial_pedido IS NOT NULL
-           AND (:sequencial_pedido = 0 OR p.sequencial_pedido = :sequencial_pedido)
-           AND ov.id_destino_abate IS NOT NULL
-           AND (:id_destino_abate = 0 OR ov.id_destino_abate = :id_destino_abate)
-           AND EXISTS (SELECT 1 FROM kerva.clausula_in c WHERE c.chave = 1 AND c.numero = t.id_tabela_pcp)
-         GROUP BY p.sequencial_pedido,
-                  pr.codigo_produto,
-                  pr.descricao,
-                  pr.especie_volume,
-                  ipl.sequencial_produto,
-                  d.descricao,
-                  emp.razao_social,
-                  emp.cidade,
-                  emp.uf,
-                  emp.sif) v
+         WHERE pr.sequencial_produto = g.sequencial_produto
+           AND emp.codigo_empresa = g.codigo_empresa) v
  ORDER BY v.descricao_produto NULLS LAST, v.sequencial_pedido NULLS LAST
