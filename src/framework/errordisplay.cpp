@@ -1,0 +1,32 @@
+// The application's error display.
+#include "framework/errordisplay.h"
+
+#include "common/moduleerror.h"
+#include "framework/messagedialog.h"
+
+namespace ErrorDisplay {
+
+bool run(QWidget *parent, const std::function<void()> &body) noexcept
+{
+    QString message;
+    try {
+        body();
+        return true;
+    } catch (const SilentAbort &) {
+        return false;
+    } catch (const ModuleError &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    try {
+        MessageDialog::show(parent, QMessageBox::Critical, message);
+    } catch (...) {
+        // A failing display must not take the event loop down with it.
+    }
+    return false;
+}
+
+} // namespace ErrorDisplay

@@ -1,0 +1,100 @@
+// The preview window: a report's pages in the screen viewer, with paging buttons, a
+// page-number box, a zoom list, navigation keys, printing and a pop-up menu whose
+// shortcuts work from any control.
+#pragma once
+
+#include "printing/pagemodel.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolButton;
+class Report;
+class TNumEdit;
+class TppViewer;
+
+namespace Ui {
+class TCF_Preview7;
+}
+
+class TCF_Preview7 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TCF_Preview7(QWidget *parent = nullptr);
+    ~TCF_Preview7() override;
+
+    // Attaches `report` to the viewer and shows the window modally (maximised); returns
+    // when it closes. The pages are generated when the page-number box first gets the
+    // focus; the report's device type is the caller's business.
+    void Execute(Report *report);
+    // As Execute, for pages already made (an opened archive): no report is attached and
+    // printing prints these pages.
+    void ExecutePages(PageModelPtr pages);
+
+    // True once the pages were generated during the current showing.
+    bool Executed() const { return m_executed; }
+
+    QFrame *ToolBar1() const;
+    QToolButton *B_Sair() const;
+    QToolButton *B_Imprime() const;
+    QToolButton *SpeedButton3() const;
+    QToolButton *SpeedButton4() const;
+    QToolButton *SpeedButton5() const;
+    QToolButton *SpeedButton6() const;
+    TNumEdit *NumEdit1() const;
+    QComboBox *AdrockComboBox1() const;
+    TppViewer *ppViewer1() const;
+    QLabel *L_Status() const;
+    QMenu *PopupMenu1() const { return m_popupMenu; }
+    QAction *Imprime1() const;
+    QAction *Irparapgina1() const;
+    QAction *Zoom1() const;
+    QAction *Sair1() const;
+
+public Q_SLOTS:
+    void FormShow(QObject *Sender);
+    void NumEdit1Enter(QObject *Sender);
+    // Goes to the page in the box. A value that is no whole number, or too large for
+    // an integer, throws ModuleError and leaves the page as it is.
+    void NumEdit1Exit(QObject *Sender);
+    void NumEdit1KeyDown(QObject *Sender, int key, Qt::KeyboardModifiers shift);
+    void ppViewer1PageChange(QObject *Sender);
+    void ppViewer1StatusChange(QObject *Sender);
+    void SpeedButton3Click(QObject *Sender);
+    void SpeedButton4Click(QObject *Sender);
+    void SpeedButton5Click(QObject *Sender);
+    void SpeedButton6Click(QObject *Sender);
+    void AdrockComboBox1Change(QObject *Sender);
+    void B_ImprimeClick(QObject *Sender);
+    void B_SairClick(QObject *Sender);
+    void Imprime1Click(QObject *Sender);
+    void Irparapgina1Click(QObject *Sender);
+    void Zoom1Click(QObject *Sender);
+    void Sair1Click(QObject *Sender);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Runs a handler through the error display.
+    template <typename F>
+    void handle(F &&body);
+
+    Ui::TCF_Preview7 *ui;
+    QMenu *m_popupMenu;
+    PageModelPtr m_pages;
+    bool m_executed = false;
+};
+
+// The module-wide preview window: callers that create one store it here and release it
+// through it. The window itself never reads it.
+extern QPointer<TCF_Preview7> CF_Preview7;
