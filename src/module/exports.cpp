@@ -46,6 +46,14 @@ int guarded(Body &&body) noexcept
     return 1;
 }
 
+// Database work before the host has handed over its parameters could only fail with an
+// obscure driver message about an empty database name.
+void requireDbSync()
+{
+    if (!ModuleRuntime::instance().dbSyncCalled())
+        throw ModuleError(u"DBSyncXE has not been called yet: the module has no database connection parameters."_s);
+}
+
 } // namespace
 
 extern "C" {
@@ -54,6 +62,7 @@ PREEMBARQUE_EXPORT int DBSyncXE(void *, void *, const char *block)
 {
     return guarded([block] {
         ModuleRuntime::instance().ensureStarted();
+        ModuleRuntime::instance().setDbSyncCalled();
         const HostBlock values = HostBlock::fromLocal8Bit(block);
         Connection &connection = globalLibrary().DBXConnection;
         // A new block always means a new session, even with the same values.
@@ -67,6 +76,7 @@ PREEMBARQUE_EXPORT int SetEmpresa(double codigo_empresa)
 {
     return guarded([codigo_empresa] {
         ModuleRuntime::instance().ensureStarted();
+        requireDbSync();
         globalLibrary().SetEmpresa(codigo_empresa);
     });
 }
@@ -76,6 +86,7 @@ PREEMBARQUE_EXPORT int Ex_F_RControlePreEmbarqueV2(void *, unsigned char aModal)
     return guarded([aModal] {
         ModuleRuntime &runtime = ModuleRuntime::instance();
         runtime.ensureStarted();
+        requireDbSync();
         QWidget *form = createReportForm(runtime.applicationWindow());
         if (!form->isWindow())
             form->setWindowFlag(Qt::Window);

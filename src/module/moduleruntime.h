@@ -28,6 +28,9 @@ public:
     // Never shown; owns the module-wide windows as the application object's stand-in.
     QWidget *applicationWindow() const { return m_window; }
     bool ownsApplication() const { return m_ownApp != nullptr; }
+    // Whether the host has called DBSyncXE at least once.
+    bool dbSyncCalled() const { return m_dbSyncCalled; }
+    void setDbSyncCalled() { m_dbSyncCalled = true; }
 
 private:
     ModuleRuntime() = default;
@@ -39,4 +42,5 @@ private:
     QPointer<QWidget> m_window;
     QApplication *m_ownApp = nullptr;
     bool m_postRoutine = false;
+    bool m_dbSyncCalled = false;
 };

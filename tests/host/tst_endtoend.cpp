@@ -83,6 +83,8 @@ void TestEndToEnd::hostOrder()
 
     QCOMPARE(lastError(), "");
     QVERIFY(!QCoreApplication::instance());  // nothing happens at load
+    QVERIFY(setEmpresa(1) != 0);
+    QVERIFY2(message().contains(u"DBSyncXE"_s), qPrintable(message()));
 
     QVERIFY(dbSync(nullptr, nullptr, nullptr) != 0);
     QVERIFY(!message().isEmpty());

@@ -97,7 +97,9 @@ void TestExports::nothingExistsBeforeTheFirstCall()
 void TestExports::setEmpresaBeforeDbSyncFails()
 {
     QVERIFY(SetEmpresa(3) != 0);
-    QVERIFY(!lastError().isEmpty());
+    QVERIFY2(lastError().contains(u"DBSyncXE has not been called"_s), qPrintable(lastError()));
+    QVERIFY(Ex_F_RControlePreEmbarqueV2(nullptr, 1) != 0);
+    QVERIFY(lastError().contains(u"DBSyncXE has not been called"_s));
     QVERIFY(!Global_Library->DBXConnection.isOpen());
 }
 
