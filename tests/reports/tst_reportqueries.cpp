@@ -64,8 +64,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<Connection> runFor(double destination, double order);
-    QList<Record> slaughterRecords();
-    static QList<Record> records(Query &query);
+    static QList<Record> slaughterRecords(Connection &connection);
+    static void compareRecords(Query &query, const QList<Record> &expected);
 
     QTemporaryDir m_dir;
     QString m_path;
@@ -184,7 +184,7 @@ void TestReportQueries::failedSecondBlockKeepsPreviousSlaughterKeySet()
     QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{304}));
     QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{700, 701}));
 
-    // The report rows of that run cannot be opened either way, but a new run recovers.
+    // The next run refills both sets.
     fx::exec(*connection, u"DROP TRIGGER falha"_s);
     queries.refillKeySets(fx::Company, ShippingDay, fx::Russia, 0);
     QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{704}));
@@ -252,23 +252,25 @@ void TestReportQueries::reportRows()
     QCOMPARE(fx::rows(q), expected);
 }
 
-QList<Record> TestReportQueries::records(Query &query)
+void TestReportQueries::compareRecords(Query &query, const QList<Record> &expected)
 {
-    QList<Record> result;
-    for (const QStringList &r : fx::rows(query))
-        result.append({r.at(0).toInt(), r.at(2), r.at(3), r.at(4), r.at(5), r.at(6), r.at(7), r.at(8)});
-    return result;
+    const QList<QStringList> actual = fx::rows(query);
+    QCOMPARE(actual.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QStringList &r = actual.at(i);
+        const Record a{r.at(0).toInt(), r.at(2), r.at(3), r.at(4), r.at(5), r.at(6), r.at(7), r.at(8)};
+        QCOMPARE(a.text(), expected.at(i).text());
+    }
 }
 
 // Types 1 to 4 of the China run, the same under every product. Lots 700 and 701 have
 // different lot destinations and pens but the same counts on 2024-03-01: both groups
 // count. Record 805 belongs to company 2, which has no plant parameters: no type 2 line.
-QList<Record> TestReportQueries::slaughterRecords()
+QList<Record> TestReportQueries::slaughterRecords(Connection &connection)
 {
-    auto connection = fx::connect(m_path);
-    const QString c0 = fx::traceabilityCode(*connection, 1, 1234, u"2024-02-29 00:00:00"_s);
-    const QString c1 = fx::traceabilityCode(*connection, 1, 1234, u"2024-03-01 00:00:00"_s);
-    const QString c2 = fx::traceabilityCode(*connection, 2, 5678, u"2024-03-02 00:00:00"_s);
+    const QString c0 = fx::traceabilityCode(connection, 1, 1234, u"2024-02-29 00:00:00"_s);
+    const QString c1 = fx::traceabilityCode(connection, 1, 1234, u"2024-03-01 00:00:00"_s);
+    const QString c2 = fx::traceabilityCode(connection, 2, 5678, u"2024-03-02 00:00:00"_s);
     const QString d0 = u"2024-02-28 00:00:00"_s, d1 = u"2024-02-29 00:00:00"_s,
                   d2 = u"2024-03-01 00:00:00"_s;
     const QString zero = u"0"_s;
@@ -296,7 +298,7 @@ void TestReportQueries::recordsOfProductOnTwoOrders()
 
     const QString r300 = u"R-300"_s, r301 = u"R-301"_s;
     const QString d1 = u"2024-02-29 00:00:00"_s, d2 = u"2024-03-01 00:00:00"_s;
-    QList<Record> expected = slaughterRecords();
+    QList<Record> expected = slaughterRecords(*connection);
     expected += QList<Record>{
         // Two print times on 03-02 with 2 boxes and 30.300 kg each: both groups count.
         {5, d1, r300, u"02/03/24"_s, u"4"_s, u"60,600"_s, Dash, Dash},
@@ -312,10 +314,7 @@ void TestReportQueries::recordsOfProductOnTwoOrders()
         {7, d1, r300, u"03/03/24"_s, u"2"_s, u"1.234,500"_s, Dash, Dash},
         {7, d2, r301, u"03/03/24"_s, u"0"_s, Dash, Dash, Dash},
     };
-    const QList<Record> actual = records(*queries.Q_Registros());
-    QCOMPARE(actual.size(), expected.size());
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        QCOMPARE(actual.at(i).text(), expected.at(i).text());
+    compareRecords(*queries.Q_Registros(), expected);
 }
 
 void TestReportQueries::recordsOfFullyShippedProduct()
@@ -323,27 +322,16 @@ void TestReportQueries::recordsOfFullyShippedProduct()
     auto connection = runFor(fx::China, 0);
     PreEmbarqueQueries queries(connection.get());
     queries.openRecords(fx::Alcatra);
-    const QList<Record> actual = records(*queries.Q_Registros());
-    const QList<Record> slaughter = slaughterRecords();
-    QCOMPARE(actual.size(), slaughter.size() + 3);
-    for (qsizetype i = 0; i < slaughter.size(); ++i) {
-        QCOMPARE(actual.at(i).tipo, slaughter.at(i).tipo);
-        QCOMPARE(actual.at(i).habilitado, slaughter.at(i).habilitado);
-        QCOMPARE(actual.at(i).naoHabilitado, slaughter.at(i).naoHabilitado);
-    }
+    // The slaughter side does not depend on the product. Everything deboned was shipped:
+    // the stock line shows 0 boxes and no weight.
     const QString d1 = u"2024-02-29 00:00:00"_s;
-    const Record production[] = {
+    QList<Record> expected = slaughterRecords(*connection);
+    expected += QList<Record>{
         {5, d1, u"R-300"_s, u"02/03/24"_s, u"1"_s, u"15,000"_s, Dash, Dash},
         {6, d1, u"R-300"_s, u"02/03/24"_s, u"1"_s, u"15,000"_s, Dash, Dash},
         {7, d1, u"R-300"_s, u"02/03/24"_s, u"0"_s, Dash, Dash, Dash},
     };
-    for (int i = 0; i < 3; ++i) {
-        const Record &a = actual.at(slaughter.size() + i);
-        QCOMPARE(a.tipo, production[i].tipo);
-        QCOMPARE(a.dataProducao, production[i].dataProducao);
-        QCOMPARE(a.volumes, production[i].volumes);
-        QCOMPARE(a.peso, production[i].peso);
-    }
+    compareRecords(*queries.Q_Registros(), expected);
 }
 
 void TestReportQueries::recordTypeTexts()
