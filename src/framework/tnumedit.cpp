@@ -251,6 +251,11 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
     Q_EMIT keyDown(event->key(), event->modifiers());
     QChar k = KeyCharacter::of(event);
+    if (isReadOnly()) {
+        // The filter rewrites the text (sign, cut decimals); a read-only box keeps it.
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     if (k.isNull()) {
         // Text that is no character message (Alt+key) is not typed into the box.
         if (!event->text().isEmpty() && event->text().at(0).isPrint()) {

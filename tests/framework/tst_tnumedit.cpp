@@ -26,6 +26,7 @@ private Q_SLOTS:
     void keystrokes_data();
     void keystrokes();
     void keyPressHandlerRunsBeforeFilter();
+    void readOnlyOrFullBoxTakesNoTyping();
     void focusInMakesTextCanonicalAndSelectsAll();
     void unfocusedTextUsesSeparatorsAndFollowsSettings();
     void writersRewriteText();
@@ -225,6 +226,28 @@ void tst_TNumEdit::keyPressHandlerRunsBeforeFilter()
     m_box->setText(QString());
     QTest::keyClicks(m_box, u"x5x"_s);
     QCOMPARE(m_box->text(), u"99"_s);
+    QCOMPARE(m_beeps, 0);
+}
+
+void tst_TNumEdit::readOnlyOrFullBoxTakesNoTyping()
+{
+    m_box->setDecimals(0);
+    m_box->setValue(12);
+    m_box->setReadOnly(true);
+    m_box->setFocus();
+    m_box->setCursorPosition(0);
+    QTest::keyClicks(m_box, u"-5"_s);
+    QCOMPARE(m_box->text(), u"12"_s);
+
+    // The box does not scroll: typing stops once the text fills its width.
+    m_box->setReadOnly(false);
+    m_box->setFixedWidth(60);
+    m_box->setText(QString());
+    const QString typed(40, u'9');
+    QTest::keyClicks(m_box, typed);
+    QVERIFY(!m_box->text().isEmpty());
+    QVERIFY(m_box->text().size() < typed.size());
+    QVERIFY(m_box->fontMetrics().horizontalAdvance(m_box->text()) < m_box->width());
     QCOMPARE(m_beeps, 0);
 }
 
