@@ -53,6 +53,7 @@ CREATE TABLE registro_abate (
   procedencia_camara NUMBER(10,0)
 );
 CREATE INDEX registro_abate_lote ON registro_abate(id_lote_abate);
+CREATE INDEX registro_abate_registro_lote ON registro_abate(id_registro_abate, id_lote_abate);
 CREATE INDEX registro_abate_empresa ON registro_abate(codigo_empresa);
 CREATE INDEX registro_abate_data ON registro_abate(data_abate);
 
@@ -67,7 +68,7 @@ CREATE TABLE pesagem_desossa (
   id_lote_entrada    NUMBER(10,0),
   peso               NUMBER(12,3)
 );
-CREATE INDEX pesagem_desossa_ordem ON pesagem_desossa(id_ordem_producao);
+CREATE INDEX pesagem_desossa_ordem ON pesagem_desossa(id_ordem_producao, id_lote_entrada);
 CREATE INDEX pesagem_desossa_lote ON pesagem_desossa(id_lote_entrada);
 
 -- Production planning: lines, production tables and their items, orders, quartering, boxes.
@@ -106,7 +107,7 @@ CREATE TABLE quarteio (
   id_lote_entrada   NUMBER(10,0),
   id_registro_abate NUMBER(10,0)
 );
-CREATE INDEX quarteio_lote ON quarteio(id_lote_entrada);
+CREATE INDEX quarteio_lote ON quarteio(id_lote_entrada, id_registro_abate);
 CREATE INDEX quarteio_registro ON quarteio(id_registro_abate);
 
 -- One row per box entering stock; id_item_pedido_lote is set once the box is allocated.
