@@ -1,6 +1,7 @@
 // The report form's show routine.
 #include "module/exibir.h"
 
+#include "framework/messagedialog.h"
 #include "session/sessionqueries.h"
 
 #include <QDialog>
@@ -41,10 +42,6 @@ ExibirHooks &ExibirHooks::current()
     static ExibirHooks hooks{
         [] { return ::serverClock(); },
         [] { return QDateTime::currentDateTime(); },
-        [](QMessageBox::Icon icon, const QString &text) {
-            QMessageBox box(icon, u"Aviso"_s, text, QMessageBox::Ok);
-            box.exec();
-        },
     };
     return hooks;
 }
@@ -87,7 +84,7 @@ void Exibir(QWidget *form, bool aModal)
     }
     const auto release = qScopeGuard([&guard] { delete guard.data(); });
     if (!clocksAgree(server, local)) {
-        ExibirHooks::current().message(QMessageBox::Warning, ClockMismatchWarning);
+        MessageDialog::show(nullptr, QMessageBox::Warning, ClockMismatchWarning);
         return;
     }
     showModal(form);

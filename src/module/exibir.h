@@ -1,9 +1,8 @@
 // The show routine of the report form: server-clock check, then a modal or a
-// non-modal show.
+// non-modal show. The clock warning goes through MessageDialog.
 #pragma once
 
 #include <QDateTime>
-#include <QMessageBox>
 #include <QString>
 #include <functional>
 
@@ -15,8 +14,6 @@ struct ExibirHooks
     std::function<QDateTime()> serverClock;
     // The workstation's clock.
     std::function<QDateTime()> localClock;
-    // Shows a message box with one OK button.
-    std::function<void(QMessageBox::Icon, const QString &)> message;
 
     // The hooks in force; tests replace them.
     static ExibirHooks &current();

@@ -3,6 +3,7 @@
 #include "module/exibir.h"
 
 #include "common/moduleerror.h"
+#include "framework/messagedialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -46,10 +47,10 @@ void TestExibir::init()
     ExibirHooks &hooks = ExibirHooks::current();
     hooks.serverClock = [this] { ++m_clockReads; return Server; };
     hooks.localClock = [this] { return m_local; };
-    hooks.message = [this](QMessageBox::Icon icon, const QString &text) {
+    MessageDialog::setHandler([this](QWidget *, QMessageBox::Icon icon, const QString &text) {
         QCOMPARE(icon, QMessageBox::Warning);
         m_messages.append(text);
-    };
+    });
 }
 
 void TestExibir::clocksAgree_data()

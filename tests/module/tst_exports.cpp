@@ -4,6 +4,7 @@
 #include "module/preembarque.h"
 
 #include "data/query.h"
+#include "framework/messagedialog.h"
 #include "module/exibir.h"
 #include "module/moduleruntime.h"
 #include "module/reportformfactory.h"
@@ -206,9 +207,11 @@ void TestExports::clockWarningKeepsFormClosed()
     QStringList messages;
     ExibirHooks saved = ExibirHooks::current();
     ExibirHooks::current().localClock = [] { return QDateTime::currentDateTime().addSecs(4 * 3600); };
-    ExibirHooks::current().message = [&messages](QMessageBox::Icon, const QString &text) { messages << text; };
+    const auto savedHandler = MessageDialog::setHandler(
+        [&messages](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; });
     const int result = Ex_F_RControlePreEmbarqueV2(nullptr, 200);
     ExibirHooks::current() = saved;
+    MessageDialog::setHandler(savedHandler);
     QCOMPARE(result, 0);
     QCOMPARE(messages, QStringList{ClockMismatchWarning});
     QVERIFY(F_RControlePreEmbarqueV2.isNull());
