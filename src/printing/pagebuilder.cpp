@@ -4,13 +4,21 @@
 #include <algorithm>
 
 namespace {
-constexpr double kMmPerPt = 25.4 / 72.0;
+// Overflow smaller than this is not worth a clip region: invisible at any zoom.
+constexpr double kClipTolerance = 0.1;  // mm
 
 TextMeasurer &sharedMeasurer()
 {
     // Widths are cached across reports: the same faces and texts recur.
     static TextMeasurer measurer;
     return measurer;
+}
+
+void squeeze(PageData &page)
+{
+    page.items.squeeze();
+    page.lines.squeeze();
+    page.pool.squeeze();
 }
 }
 
@@ -21,9 +29,18 @@ PageBuilder::PageBuilder(std::shared_ptr<PageModel> model)
 
 int PageBuilder::newPage()
 {
+    if (m_page >= 0)
+        squeeze(m_model->pageForBuild(m_page));
     m_page = m_model->addPage();
     m_poolIndex.clear();
+    m_poolEntries.clear();
     return m_page;
+}
+
+void PageBuilder::finish()
+{
+    for (PageData &page : m_model->pagesForBuild())
+        squeeze(page);
 }
 
 int PageBuilder::fontIndex(const FontSpec &font)
@@ -34,55 +51,49 @@ int PageBuilder::fontIndex(const FontSpec &font)
     m_measurer.completeMetrics(full);
     m_lastFont = m_model->fontIndex(full);
     m_lastSpec = full;
+    if (size_t(m_lastFont) >= m_faceOfFont.size())
+        m_faceOfFont.resize(size_t(m_lastFont) + 1, -1);
+    m_faceOfFont[size_t(m_lastFont)] = m_measurer.face(full);
     return m_lastFont;
 }
 
 quint32 PageBuilder::poolOffset(QStringView text)
 {
     QString &pool = m_model->pageForBuild(m_page).pool;
-    const QString key = text.toString();
-    auto it = m_poolIndex.constFind(key);
-    if (it != m_poolIndex.constEnd())
-        return *it;
+    const size_t hash = StringIndex::hashOf(text);
+    const int id = m_poolIndex.find(text, hash, [&](int i) {
+        const auto &e = m_poolEntries[size_t(i)];
+        return QStringView(pool).mid(e.first, e.second);
+    });
+    if (id >= 0)
+        return m_poolEntries[size_t(id)].first;
     const auto offset = quint32(pool.size());
     pool += text;
-    m_poolIndex.insert(key, offset);
+    m_poolEntries.emplace_back(offset, quint32(text.size()));
+    m_poolIndex.insert(hash, int(m_poolEntries.size() - 1));
     return offset;
-}
-
-void PageBuilder::appendLines(PageData &page, int fontIdx, int alignment, double width,
-                              const QList<QStringView> &lines)
-{
-    const FontSpec &font = m_model->fonts().at(fontIdx);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringView line = lines.at(i);
-        TextLine tl;
-        tl.offset = line.isEmpty() ? 0 : poolOffset(line);
-        tl.length = quint16(std::min<qsizetype>(line.size(), 0xffff));
-        tl.last = i + 1 == lines.size() ? 1 : 0;
-        if (alignment != Primitive::AlignLeft && !line.isEmpty()) {
-            const double slack = width - m_measurer.width(font, line);
-            tl.dx = float(alignment == Primitive::AlignCenter ? slack / 2 : slack);
-        }
-        page.lines.append(tl);
-    }
 }
 
 double PageBuilder::addText(const TextSpec &spec, QRectF box, QStringView text)
 {
+    if (text.isEmpty())
+        return box.height();
+    return placeText(spec, box, text);
+}
+
+double PageBuilder::placeText(const TextSpec &spec, QRectF box, QStringView text)
+{
     const int fi = fontIndex(spec.font);
+    const int face = m_faceOfFont[size_t(fi)];
     const FontSpec &font = m_model->fonts().at(fi);
-    QList<QStringView> lines = m_measurer.breakLines(font, text, box.width(), spec.wrap);
-    const double needed = double(lines.size()) * font.lineHeight;
-    if (spec.stretch && needed > box.height())
-        box.setHeight(needed);
-    bool overflow = needed > box.height() + 1e-6;
-    if (spec.clip && !overflow)
-        for (QStringView l : lines)
-            if (m_measurer.width(font, l) > box.width() + 1e-6) {
-                overflow = true;
-                break;
-            }
+    const QList<TextMeasurer::Line> lines = m_measurer.breakLines(face, text, box.width(), spec.wrap);
+    const double inked = double(lines.size() - 1) * font.lineHeight + font.ascent + font.descent;
+    if (spec.stretch && double(lines.size()) * font.lineHeight > box.height())
+        box.setHeight(double(lines.size()) * font.lineHeight);
+    bool overflow = inked > box.height() + kClipTolerance;
+    for (const TextMeasurer::Line &l : lines)
+        overflow = overflow || l.width > box.width() + kClipTolerance;
+
     PageData &page = m_model->pageForBuild(m_page);
     Primitive p;
     p.kind = Primitive::Text;
@@ -93,14 +104,25 @@ double PageBuilder::addText(const TextSpec &spec, QRectF box, QStringView text)
     p.flags = quint8(spec.alignment);
     p.style = quint16(m_model->textStyleIndex(TextStyle{quint16(fi), spec.color.rgba(), spec.clip && overflow}));
     p.data = quint32(page.lines.size());
-    appendLines(page, fi, spec.alignment, box.width(), lines);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TextMeasurer::Line &line = lines.at(i);
+        TextLine tl;
+        tl.offset = line.text.isEmpty() ? 0 : poolOffset(line.text);
+        tl.length = quint16(std::min<qsizetype>(line.text.size(), 0xffff));
+        tl.last = i + 1 == lines.size() ? 1 : 0;
+        if (spec.alignment != Primitive::AlignLeft) {
+            const double slack = box.width() - line.width;
+            tl.dx = float(spec.alignment == Primitive::AlignCenter ? slack / 2 : slack);
+        }
+        page.lines.append(tl);
+    }
     page.items.append(p);
     return box.height();
 }
 
 int PageBuilder::reserveText(const TextSpec &spec, QRectF box)
 {
-    addText(spec, box, QStringView());
+    placeText(spec, box, QStringView());
     return int(m_model->page(m_page).items.size() - 1);
 }
 
@@ -109,21 +131,14 @@ void PageBuilder::fillText(int page, int item, QStringView text)
     PageData &pd = m_model->pageForBuild(page);
     Primitive &p = pd.items[item];
     const int fi = m_model->textStyles().at(p.style).font;
-    const FontSpec &font = m_model->fonts().at(fi);
     TextLine &tl = pd.lines[p.data];
     tl.offset = quint32(pd.pool.size());
     tl.length = quint16(text.size());
     pd.pool += text;
     const int align = p.flags & Primitive::AlignMask;
-    const double w = m_measurer.width(font, text);
     if (align != Primitive::AlignLeft) {
-        const double slack = p.w - w;
+        const double slack = p.w - m_measurer.width(m_faceOfFont[size_t(fi)], text);
         tl.dx = float(align == Primitive::AlignCenter ? slack / 2 : slack);
-    }
-    if (w > p.w + 1e-6) {
-        TextStyle st = m_model->textStyles().at(p.style);
-        st.clip = true;
-        p.style = quint16(m_model->textStyleIndex(st));
     }
 }
 
@@ -153,9 +168,9 @@ void PageBuilder::addRect(QRectF box, const QColor &penColor, double penWidthPt,
 
 double PageBuilder::textHeight(const TextSpec &spec, double width, QStringView text)
 {
-    const FontSpec &font = m_model->fonts().at(fontIndex(spec.font));
-    return double(m_measurer.breakLines(font, text, width, spec.wrap).size()) * font.lineHeight;
+    const int fi = fontIndex(spec.font);
+    const FontSpec &font = m_model->fonts().at(fi);
+    return double(m_measurer.breakLines(m_faceOfFont[size_t(fi)], text, width, spec.wrap).size()) * font.lineHeight;
 }
 
 static_assert(sizeof(Primitive) == 24, "a primitive stays compact");
-static_assert(kMmPerPt > 0);

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "printing/pagemodel.h"
+#include "printing/stringindex.h"
 #include "printing/textmeasurer.h"
 
 #include <QColor>
-#include <QHash>
+#include <vector>
 #include <memory>
 
 class PageBuilder
@@ -17,6 +18,8 @@ public:
     PageModel &model() { return *m_model; }
     int currentPage() const { return m_page; }
     int newPage();
+    // Releases the spare capacity of every page once nothing more is added.
+    void finish();
 
     struct TextSpec
     {
@@ -28,7 +31,7 @@ public:
         bool stretch = false;
     };
     // Lays `text` out in the box (mm); returns the height used (the box's, or more when
-    // stretching).
+    // stretching). An empty text adds nothing.
     double addText(const TextSpec &spec, QRectF box, QStringView text);
     // Adds a text whose content comes later (page counts); returns its item index.
     int reserveText(const TextSpec &spec, QRectF box);
@@ -44,12 +47,15 @@ public:
 private:
     int fontIndex(const FontSpec &font);
     quint32 poolOffset(QStringView text);
-    void appendLines(PageData &page, int fontIdx, int alignment, double width, const QList<QStringView> &lines);
+    double placeText(const TextSpec &spec, QRectF box, QStringView text);
 
     std::shared_ptr<PageModel> m_model;
     TextMeasurer &m_measurer;
     int m_page = -1;
-    QHash<QString, quint32> m_poolIndex;
+    // Texts already in the current page's pool.
+    StringIndex m_poolIndex;
+    std::vector<std::pair<quint32, quint32>> m_poolEntries;
+    std::vector<int> m_faceOfFont;  // measurer face per font index
     int m_lastFont = -1;
     FontSpec m_lastSpec;
 };

@@ -129,7 +129,7 @@ bool PageModel::operator==(const PageModel &o) const
         return false;
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         const FontSpec &a = m_fonts.at(i), &b = o.m_fonts.at(i);
-        if (!a.sameFace(b) || a.ascent != b.ascent || a.lineHeight != b.lineHeight)
+        if (!a.sameFace(b) || a.ascent != b.ascent || a.descent != b.descent || a.lineHeight != b.lineHeight)
             return false;
     }
     for (qsizetype i = 0; i < m_outline.size(); ++i) {

@@ -17,6 +17,7 @@ struct FontSpec
     bool bold = false;
     bool italic = false;
     double ascent = 0;      // mm from the top of a line to its baseline
+    double descent = 0;     // mm from the baseline to the lowest glyph
     double lineHeight = 0;  // mm from one baseline to the next
 
     bool sameFace(const FontSpec &o) const

@@ -36,6 +36,8 @@ void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, 
     auto px = [&](double x, double y) { return QPointF(origin.x() + x * pixelsPerMm, origin.y() + y * pixelsPerMm); };
 
     int currentFont = -1;
+    QRgb currentColor = 0;
+    bool penIsText = false;
     for (const Primitive &p : page.items) {
         switch (p.kind) {
         case Primitive::Text: {
@@ -45,7 +47,11 @@ void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, 
                 painter.setFont(fonts[st.font]);
                 currentFont = st.font;
             }
-            painter.setPen(QColor::fromRgba(st.color));
+            if (!penIsText || currentColor != st.color) {
+                painter.setPen(QColor::fromRgba(st.color));
+                currentColor = st.color;
+                penIsText = true;
+            }
             if (st.clip) {
                 painter.save();
                 painter.setClipRect(QRectF(px(p.x, p.y), QSizeF(p.w * pixelsPerMm, p.h * pixelsPerMm)),
@@ -55,7 +61,8 @@ void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, 
             for (quint32 i = p.data; i < quint32(page.lines.size()); ++i) {
                 const TextLine &l = page.lines.at(i);
                 if (l.length)
-                    painter.drawText(px(p.x + l.dx, baseline), page.pool.mid(l.offset, l.length));
+                    painter.drawText(px(p.x + l.dx, baseline),
+                                     QString::fromRawData(page.pool.constData() + l.offset, l.length));
                 if (l.last)
                     break;
                 baseline += spec.lineHeight;
@@ -63,6 +70,7 @@ void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, 
             if (st.clip) {
                 painter.restore();
                 currentFont = -1;
+                penIsText = false;
             }
             break;
         }
@@ -71,6 +79,7 @@ void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, 
             QPen qpen(QColor::fromRgba(pen.color), std::max(minPen, pen.width * kMmPerPt * pixelsPerMm));
             qpen.setCapStyle(Qt::FlatCap);
             painter.setPen(qpen);
+            penIsText = false;
             painter.drawLine(px(p.x, p.y), px(p.x + p.w, p.y + p.h));
             break;
         }
@@ -83,6 +92,7 @@ void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, 
                 painter.setPen(QPen(QColor::fromRgba(fill.penColor), std::max(minPen, fill.penWidth * kMmPerPt * pixelsPerMm)));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(r);
+                penIsText = false;
             }
             break;
         }

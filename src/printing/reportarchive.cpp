@@ -43,7 +43,7 @@ QByteArray ReportArchive::toBytes(const PageModel &m)
         s << m.pageSize().width() << m.pageSize().height() << m.documentName();
         s << quint32(m.fonts().size());
         for (const FontSpec &f : m.fonts())
-            s << f.family << f.pointSize << f.bold << f.italic << f.ascent << f.lineHeight;
+            s << f.family << f.pointSize << f.bold << f.italic << f.ascent << f.descent << f.lineHeight;
         s << quint32(m.textStyles().size());
         for (const TextStyle &t : m.textStyles())
             s << t.font << t.color << t.clip;
@@ -119,7 +119,7 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
     checkCount(s, n, 4);
     for (quint32 i = 0; i < n; ++i) {
         FontSpec f;
-        s >> f.family >> f.pointSize >> f.bold >> f.italic >> f.ascent >> f.lineHeight;
+        s >> f.family >> f.pointSize >> f.bold >> f.italic >> f.ascent >> f.descent >> f.lineHeight;
         m.fontsForBuild().append(f);
     }
     s >> n;

@@ -103,6 +103,7 @@ PageModelPtr ReportLayout::run()
     const int count = m_model->pageCount();
     for (const Placeholder &p : m_placeholders)
         m_builder.fillText(p.page, p.item, p.variable->textFor(p.page + 1, count, m_printTime));
+    m_builder.finish();
     return m_model;
 }
 

@@ -8,6 +8,9 @@ class ReportSystemVariable : public ReportText
 public:
     enum class Kind { PrintDateTime, PrintDate, PrintTime, PageNo, PageCount, PageNoDesc, PageSet };
 
+    // Sized to its text, as "page n of m" has no fixed width: never clipped.
+    ReportSystemVariable() { setClipped(false); }
+
     Type type() const override { return Type::SystemVariable; }
     Kind kind() const { return m_kind; }
     void setKind(Kind kind) { m_kind = kind; }

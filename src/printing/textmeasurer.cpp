@@ -2,6 +2,7 @@
 #include "printing/textmeasurer.h"
 
 #include "printing/reportfonts.h"
+#include "printing/stringindex.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -11,12 +12,16 @@
 namespace {
 constexpr double kDpi = 1200.0;
 constexpr double kMmPerPx = 25.4 / kDpi;
+constexpr double kSlack = 1e-6;
+constexpr qsizetype kCachedLength = 64;
 
 struct Face
 {
     FontSpec spec;
     QFontMetricsF metrics;
-    QHash<QString, double> widths;
+    StringIndex index;
+    std::vector<QString> texts;
+    std::vector<double> widths;
 };
 }
 
@@ -31,16 +36,6 @@ struct TextMeasurer::Private
         reference.setDotsPerMeterX(dpm);
         reference.setDotsPerMeterY(dpm);
     }
-
-    Face &face(const FontSpec &spec)
-    {
-        for (auto &f : faces)
-            if (f->spec.sameFace(spec))
-                return *f;
-        const QFont font = ReportFonts::font(spec.family, spec.pointSize, spec.bold, spec.italic);
-        faces.push_back(std::make_unique<Face>(Face{spec, QFontMetricsF(font, &reference), {}}));
-        return *faces.back();
-    }
 };
 
 TextMeasurer::TextMeasurer() : d(new Private) {}
@@ -50,72 +45,92 @@ TextMeasurer::~TextMeasurer()
     delete d;
 }
 
+int TextMeasurer::face(const FontSpec &spec) const
+{
+    for (size_t i = 0; i < d->faces.size(); ++i)
+        if (d->faces[i]->spec.sameFace(spec))
+            return int(i);
+    const QFont font = ReportFonts::font(spec.family, spec.pointSize, spec.bold, spec.italic);
+    auto f = std::make_unique<Face>(Face{spec, QFontMetricsF(font, &d->reference), {}, {}, {}});
+    d->faces.push_back(std::move(f));
+    return int(d->faces.size() - 1);
+}
+
 void TextMeasurer::completeMetrics(FontSpec &font) const
 {
-    const QFontMetricsF &fm = d->face(font).metrics;
+    const QFontMetricsF &fm = d->faces[size_t(face(font))]->metrics;
     font.ascent = fm.ascent() * kMmPerPx;
+    font.descent = fm.descent() * kMmPerPx;
     font.lineHeight = fm.lineSpacing() * kMmPerPx;
 }
 
-double TextMeasurer::width(const FontSpec &font, QStringView text) const
+double TextMeasurer::width(int faceId, QStringView text) const
 {
-    Face &f = d->face(font);
-    if (text.size() <= 64) {
-        const QString key = text.toString();
-        auto it = f.widths.constFind(key);
-        if (it != f.widths.constEnd())
-            return *it;
-        const double w = f.metrics.horizontalAdvance(key) * kMmPerPx;
-        f.widths.insert(key, w);
-        return w;
-    }
-    return f.metrics.horizontalAdvance(text.toString()) * kMmPerPx;
+    Face &f = *d->faces[size_t(faceId)];
+    if (text.size() > kCachedLength)
+        return f.metrics.horizontalAdvance(text.toString()) * kMmPerPx;
+    const size_t hash = StringIndex::hashOf(text);
+    const int id = f.index.find(text, hash, [&f](int i) { return QStringView(f.texts[size_t(i)]); });
+    if (id >= 0)
+        return f.widths[size_t(id)];
+    QString key = text.toString();
+    const double w = f.metrics.horizontalAdvance(key) * kMmPerPx;
+    f.texts.push_back(std::move(key));
+    f.widths.push_back(w);
+    f.index.insert(hash, int(f.texts.size() - 1));
+    return w;
 }
 
-QList<QStringView> TextMeasurer::breakLines(const FontSpec &font, QStringView text, double width,
-                                            bool wrap) const
+QList<TextMeasurer::Line> TextMeasurer::breakLines(int faceId, QStringView text, double width, bool wrap) const
 {
-    QList<QStringView> lines;
-    constexpr double slack = 1e-6;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
+    QList<Line> lines;
     auto paragraph = [&](QStringView para) {
-        if (!wrap || para.isEmpty() || this->width(font, para) <= width + slack) {
-            lines.append(para);
+        const double full = para.isEmpty() ? 0 : this->width(faceId, para);
+        if (!wrap || full <= width + kSlack) {
+            lines.append({para, full});
             return;
         }
         qsizetype pos = 0;
         const qsizetype len = para.size();
         while (pos < len) {
-            QStringView rest = para.mid(pos);
-            if (this->width(font, rest) <= width + slack) {
-                lines.append(rest);
+            const QStringView rest = para.mid(pos);
+            const double restWidth = this->width(faceId, rest);
+            if (restWidth <= width + kSlack) {
+                lines.append({rest, restWidth});
                 return;
             }
             // Longest run of whole words that fits.
-            qsizetype lastFit = -1;
+            qsizetype end = -1;
+            double endWidth = 0;
             for (qsizetype i = pos + 1; i < len; ++i) {
                 if (para.at(i) != QLatin1Char(' ') || para.at(i - 1) == QLatin1Char(' '))
                     continue;
-                if (this->width(font, para.mid(pos, i - pos)) <= width + slack)
-                    lastFit = i;
-                else
+                const double w = this->width(faceId, para.mid(pos, i - pos));
+                if (w > width + kSlack)
                     break;
+                end = i;
+                endWidth = w;
             }
-            qsizetype end = lastFit;
             if (end < 0) {
                 // The first word alone is too wide: break it between characters.
                 end = pos + 1;
-                while (end < len && para.at(end) != QLatin1Char(' ')
-                       && this->width(font, para.mid(pos, end + 1 - pos)) <= width + slack)
+                endWidth = this->width(faceId, para.mid(pos, 1));
+                while (end < len && para.at(end) != QLatin1Char(' ')) {
+                    const double w = this->width(faceId, para.mid(pos, end + 1 - pos));
+                    if (w > width + kSlack)
+                        break;
                     ++end;
+                    endWidth = w;
+                }
             }
-            lines.append(para.mid(pos, end - pos));
+            lines.append({para.mid(pos, end - pos), endWidth});
             pos = end;
             while (pos < len && para.at(pos) == QLatin1Char(' '))
                 ++pos;
         }
     };
+    qsizetype start = 0;
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {

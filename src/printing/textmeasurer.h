@@ -4,7 +4,6 @@
 
 #include "printing/pagemodel.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -13,15 +12,25 @@ class TextMeasurer
 public:
     TextMeasurer();
     ~TextMeasurer();
+    TextMeasurer(const TextMeasurer &) = delete;
+    TextMeasurer &operator=(const TextMeasurer &) = delete;
 
-    // Fills in ascent and line height of `font` (mm).
+    // A handle for a face (family, size, weight, slant) used by the calls below.
+    int face(const FontSpec &font) const;
+    // Fills in ascent, descent and line height of `font` (mm).
     void completeMetrics(FontSpec &font) const;
-    // Advance width of `text` in `font`, mm.
-    double width(const FontSpec &font, QStringView text) const;
+    // Advance width of `text`, mm.
+    double width(int face, QStringView text) const;
+    double width(const FontSpec &font, QStringView text) const { return width(face(font), text); }
 
+    struct Line
+    {
+        QStringView text;
+        double width;  // mm
+    };
     // Breaks `text` into lines that fit `width` mm: at CR, LF or CRLF always; with
     // `wrap` at spaces, and inside a word wider than the box between characters.
-    QList<QStringView> breakLines(const FontSpec &font, QStringView text, double width, bool wrap) const;
+    QList<Line> breakLines(int face, QStringView text, double width, bool wrap) const;
 
 private:
     struct Private;
