@@ -93,6 +93,10 @@ private:
     QMenu *m_popupMenu;
     PageModelPtr m_pages;
     bool m_executed = false;
+    // The box's focus-in from getting the window back is no entry into the box, except
+    // the first one after showing, which is how the window opens.
+    bool m_activated = false;
+    bool m_skipEnter = false;
 };
 
 // The module-wide preview window: callers that create one store it here and release it
