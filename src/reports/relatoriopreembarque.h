@@ -1,0 +1,35 @@
+// ppRelatorio assembled: the layout over the report-row and record pipelines, the band
+// handlers, and the footer's view of the last row. The form and the tests build it the
+// same way; only the pipelines differ (queries or rows in memory).
+#pragma once
+
+#include "reports/relatoriohandlers.h"
+#include "reports/relatoriolayout.h"
+
+#include <QObject>
+#include <memory>
+
+class LastRowPipeline;
+class Report;
+class ReportPipeline;
+
+class RelatorioPreEmbarque : public QObject
+{
+    Q_OBJECT
+public:
+    // `relatorio` (BDE_Relatorio's rows) and `registros` (BDE_Registros') are not owned;
+    // `reopen` reopens the records of a product before its group header prints.
+    RelatorioPreEmbarque(ReportPipeline *relatorio, ReportPipeline *registros,
+                         RelatorioHandlers::ReopenRecords reopen, QObject *parent = nullptr);
+    ~RelatorioPreEmbarque() override;
+
+    Report *ppRelatorio() const { return m_report; }
+    const RelatorioLayout &layout() const { return m_layout; }
+    RelatorioHandlers *handlers() const { return m_handlers; }
+
+private:
+    std::unique_ptr<LastRowPipeline> m_rows;
+    Report *m_report;
+    RelatorioLayout m_layout;
+    RelatorioHandlers *m_handlers;
+};

@@ -1,0 +1,268 @@
+// The R213 layout and its band handlers over rows held in memory: page title, one product
+// per page group, type-text suppression with the separator moves, footer, a product on
+// two orders, a table that runs over a page, and the empty report.
+#include "common/formatsettings.h"
+#include "printing/memorypipeline.h"
+#include "printing/report.h"
+#include "printing/reportdbtext.h"
+#include "reports/relatoriopreembarque.h"
+
+#include <QHash>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList RowFields = {u"AGRUPAMENTO"_s, u"ESTABELECIMENTO"_s, u"LOCALIZACAO"_s, u"SIF"_s,
+                               u"SEQUENCIAL_PEDIDO"_s, u"SEQUENCIAL_PRODUTO"_s, u"CODIGO_PRODUTO"_s,
+                               u"DESCRICAO_PRODUTO"_s, u"ESPECIE_VOLUME"_s, u"DESCRICAO_DESTINO"_s,
+                               u"QUANTIDADE_CAIXA"_s, u"QUANTIDADE_CAIXA_TOTAL"_s, u"PESO"_s, u"PESO_TOTAL"_s,
+                               u"TITULO_RELATORIO"_s, u"USUARIO"_s};
+const QStringList RecordFields = {u"TIPO_RELATORIO"_s, u"DESCRICAO_TIPO"_s, u"REVISAO_REGISTRO"_s,
+                                  u"CODIGO_RASTREABILIDADE"_s, u"DATA_PRODUCAO"_s, u"VOLUMES"_s,
+                                  u"PESO_LIQUIDO"_s, u"HABILITADO"_s, u"NAO_HABILITADO"_s};
+
+const QString Title = u"RELATÓRIO DE PRÉ-EMBARQUE DE CARNE FRESCA EXPORTADAS PARA "_s;
+constexpr double Margin = 6.35;
+
+QString typeText(int type)
+{
+    static const QHash<int, QString> texts = {
+        {1, u"Escala Abate"_s}, {2, u"Calha de Sangria"_s}, {3, u"Síntese do Abate"_s},
+        {4, u"Verificação de PH\rPSO/PHS"_s}, {5, u"Síntese de Desossa\r(Produção)"_s},
+        {6, u"Conferência de \rExpedição"_s}, {7, u"Estoque de Produção"_s}};
+    return texts.value(type);
+}
+
+// One report row: product `product` on order `order`, with the product's totals.
+QVariantList row(int product, int order, int boxes = 10, int totalBoxes = 1234)
+{
+    return {product, u"FRIGORIFICO MODELO LTDA"_s, u"BARRETOS-SP"_s, u"SIF 1234"_s, order, product,
+            product * 100, u"PRODUTO %1"_s.arg(product), u"CX"_s, u"CHINA"_s, boxes, totalBoxes, 250.5,
+            12345.678, u"CHINA"_s, u"OPERADOR"_s};
+}
+
+// One traceability record of `type` whose code names the product it belongs to.
+QVariantList record(int type, const QString &code)
+{
+    return {type, typeText(type), QDateTime(QDate(2024, 3, 9), QTime()), code, u"10/03/24"_s, u"12"_s,
+            u"1.234,500"_s, u"-"_s, u"-"_s};
+}
+
+struct Fixture
+{
+    MemoryPipeline rows{RowFields, {}};
+    MemoryPipeline records{RecordFields, {}};
+    QHash<int, QList<QVariantList>> recordsByProduct;
+    QList<int> reopened;
+    RelatorioPreEmbarque report{&rows, &records, [this](double product) {
+                                    reopened << int(product);
+                                    records.setRows(recordsByProduct.value(int(product)));
+                                }};
+
+    Fixture() { report.ppRelatorio()->setPrintDateTime(QDateTime(QDate(2024, 5, 6), QTime(7, 8))); }
+
+    PageModelPtr run(const QList<QVariantList> &reportRows)
+    {
+        rows.setRows(reportRows);
+        report.handlers()->oldTipo.clear();
+        return report.ppRelatorio()->generate();
+    }
+};
+
+QStringList textsOn(const PageModel &m, int page)
+{
+    QStringList out;
+    for (const PageText &t : m.texts(page))
+        out << t.text;
+    return out;
+}
+
+QList<PageText> textsEqual(const PageModel &m, int page, const QString &text)
+{
+    QList<PageText> out;
+    for (const PageText &t : m.texts(page))
+        if (t.text == text)
+            out << t;
+    return out;
+}
+
+// Horizontal lines of a page that start at or after `top`, as (x, width), top to bottom.
+QList<QPair<double, double>> horizontalLines(const PageModel &m, int page, double top, double maxTop)
+{
+    QList<QPair<double, double>> out;
+    for (const Primitive &p : m.page(page).items)
+        if (p.kind == Primitive::Line && qAbs(p.h) < 1e-4 && p.y >= top && p.y <= maxTop)
+            out << qMakePair(double(p.x), double(p.w));
+    return out;
+}
+
+} // namespace
+
+class TestRelatorioLayout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { FormatSettings::current() = FormatSettings::brazilian(); }
+
+    void pageIsLandscapeA4WithTheHeading()
+    {
+        Fixture f;
+        f.recordsByProduct[7] = {record(1, u"A"_s)};
+        const PageModelPtr pages = f.run({row(7, 100)});
+        QCOMPARE(pages->pageCount(), 1);
+        QCOMPARE(pages->pageSize(), QSizeF(297, 210));
+        const QStringList texts = textsOn(*pages, 0);
+        QVERIFY(texts.contains(Title + u"CHINA"_s));
+        QVERIFY(texts.contains(u"FRIGORIFICO MODELO LTDA"_s));
+        QVERIFY(texts.contains(u"BARRETOS-SP"_s));
+        QVERIFY(texts.contains(u"SIF 1234"_s));
+        // Product line, totals in their formats, the order and the ten column headings.
+        for (const QString &t : {u"Produto: "_s, u"700"_s, u"PRODUTO 7"_s, u"Volume: "_s, u"1.234"_s, u"Peso:"_s,
+                                 u"12.345,678"_s, u"Pedido:"_s, u"100"_s, u"Registros Analisados"_s,
+                                 u"Revisão do\nRegistro"_s, u"No. Código de\nRastreabilidade"_s,
+                                 u"Animais / Meias\nCarcaças\nDesclassificadas"_s,
+                                 u"Animais / Meias\nCarcaças\nHabilitadas"_s, u"Data de\nProdução"_s,
+                                 u"No. de\nVolumes"_s, u"Peso Líquido"_s, u"Resultado\nConferência"_s,
+                                 u"Rubrica Resp.\nRevisão"_s})
+            QVERIFY2(texts.contains(t), qPrintable(t));
+        // The record's columns: review date in its format, texts as they come.
+        for (const QString &t : {u"Escala Abate"_s, u"09/03/2024"_s, u"A"_s, u"10/03/24"_s, u"12"_s, u"1.234,500"_s})
+            QVERIFY2(texts.contains(t), qPrintable(t));
+        const PageText title = textsEqual(*pages, 0, Title + u"CHINA"_s).value(0);
+        QVERIFY(qAbs(title.box.x() - (Margin + 0.508)) < 1e-3);
+        QVERIFY(qAbs(title.box.y() - (Margin + 18.528)) < 1e-3);
+    }
+
+    void eachProductStartsItsOwnPageGroup()
+    {
+        Fixture f;
+        f.recordsByProduct[7] = {record(1, u"CODE-7"_s)};
+        f.recordsByProduct[8] = {record(1, u"CODE-8"_s)};
+        QList<QVariantList> rows = {row(7, 100), row(8, 101)};
+        rows[1][14] = u"RÚSSIA"_s;  // the title follows the row at the top of each page
+        const PageModelPtr pages = f.run(rows);
+        QCOMPARE(pages->pageCount(), 2);
+        QCOMPARE(f.reopened, (QList<int>{7, 8}));
+        const QStringList first = textsOn(*pages, 0), second = textsOn(*pages, 1);
+        QVERIFY(first.contains(u"PRODUTO 7"_s) && !first.contains(u"PRODUTO 8"_s));
+        QVERIFY(first.contains(u"CODE-7"_s) && !first.contains(u"CODE-8"_s));
+        QVERIFY(second.contains(u"PRODUTO 8"_s) && second.contains(u"CODE-8"_s) && second.contains(u"101"_s));
+        QVERIFY(second.contains(Title + u"RÚSSIA"_s));
+    }
+
+    void repeatedTypeTextIsHiddenAndTheSeparatorSkipsTheTypeColumn()
+    {
+        Fixture f;
+        const QList<int> types = {1, 1, 2, 5, 5, 5};
+        for (int i = 0; i < types.size(); ++i)
+            f.recordsByProduct[7] << record(types.at(i), u"R%1"_s.arg(i));
+        const PageModelPtr pages = f.run({row(7, 100)});
+        QCOMPARE(pages->pageCount(), 1);
+
+        // Type texts: on rows one, three and four only.
+        QCOMPARE(textsEqual(*pages, 0, u"Escala Abate"_s).size(), 1);
+        QCOMPARE(textsEqual(*pages, 0, u"Calha de Sangria"_s).size(), 1);
+        const QList<PageText> desossa = textsEqual(*pages, 0, u"Síntese de Desossa\n(Produção)"_s);
+        QCOMPARE(desossa.size(), 1);
+        const double rowTop = Margin + 24.871 + 29.369;  // below page header and group header
+        QVERIFY(qAbs(desossa.first().box.y() - (rowTop + 3 * 4.233 + 0.508)) < 1e-3);
+
+        // Separators: full width above rows one, three, four; short above two, five, six.
+        const QList<QPair<double, double>> lines = horizontalLines(*pages, 0, rowTop, rowTop + 6 * 4.233);
+        QCOMPARE(lines.size(), 6);
+        const QList<bool> full = {true, false, true, true, false, false};
+        for (int i = 0; i < 6; ++i) {
+            const double x = full.at(i) ? Margin : Margin + 58.08;
+            const double w = full.at(i) ? 11.1429 * 25.4 : 8.8496 * 25.4;
+            QVERIFY2(qAbs(lines.at(i).first - x) < 1e-3, qPrintable(u"row %1 starts at %2"_s.arg(i + 1).arg(lines.at(i).first)));
+            QVERIFY2(qAbs(lines.at(i).second - w) < 1e-3, qPrintable(u"row %1 is %2 wide"_s.arg(i + 1).arg(lines.at(i).second)));
+        }
+    }
+
+    void suppressionComparesWithThePreviousRowAcrossProducts()
+    {
+        // The last row of one product and the first of the next share a type: the text
+        // is hidden there too, as the comparison never restarts within a run.
+        Fixture f;
+        f.recordsByProduct[7] = {record(1, u"A"_s)};
+        f.recordsByProduct[8] = {record(1, u"B"_s), record(5, u"C"_s)};
+        const PageModelPtr pages = f.run({row(7, 100), row(8, 100)});
+        QCOMPARE(pages->pageCount(), 2);
+        QCOMPARE(textsEqual(*pages, 0, u"Escala Abate"_s).size(), 1);
+        QCOMPARE(textsEqual(*pages, 1, u"Escala Abate"_s).size(), 0);
+        QCOMPARE(textsEqual(*pages, 1, u"Síntese de Desossa\n(Produção)"_s).size(), 1);
+    }
+
+    void footerShowsMakerUserPrintTimeAndPageCount()
+    {
+        Fixture f;
+        f.recordsByProduct[7] = {record(1, u"A"_s)};
+        f.recordsByProduct[8] = {record(1, u"B"_s)};
+        const PageModelPtr pages = f.run({row(7, 100), row(8, 100)});
+        QCOMPARE(pages->pageCount(), 2);
+        for (int page = 0; page < 2; ++page) {
+            const QStringList texts = textsOn(*pages, page);
+            QVERIFY(texts.contains(u"DORVELTA Software"_s));
+            QVERIFY(texts.contains(u"Usuário:"_s));
+            QVERIFY2(texts.contains(u"OPERADOR"_s), "the user shows on every page, the last one included");
+            QVERIFY(texts.contains(u"Emissão:"_s));
+            QVERIFY(texts.contains(u"06/05/2024 07:08"_s));
+            QVERIFY(texts.contains(u"Página %1 de 2"_s.arg(page + 1)));
+        }
+        const PageText maker = textsEqual(*pages, 0, u"DORVELTA Software"_s).value(0);
+        QVERIFY(qAbs(maker.box.x() - Margin) < 1e-3);
+        QVERIFY(qAbs(maker.box.y() - (210 - Margin - 4.498 + 0.794)) < 1e-3);
+    }
+
+    void productOnTwoOrdersPrintsTwoTablesUnderTheFirstOrder()
+    {
+        Fixture f;
+        f.recordsByProduct[7] = {record(1, u"A"_s), record(5, u"B"_s)};
+        const PageModelPtr pages = f.run({row(7, 100, 4), row(7, 101, 6)});
+        QCOMPARE(pages->pageCount(), 1);
+        QCOMPARE(f.reopened, (QList<int>{7}));
+        const QStringList texts = textsOn(*pages, 0);
+        QCOMPARE(texts.count(u"Produto: "_s), 1);
+        QCOMPARE(texts.count(u"100"_s), 1);
+        QVERIFY(!texts.contains(u"101"_s));
+        QCOMPARE(texts.count(u"A"_s), 2);
+        QCOMPARE(texts.count(u"B"_s), 2);
+        // The second table starts with "Escala Abate" after "Síntese de Desossa": shown again.
+        QCOMPARE(texts.count(u"Escala Abate"_s), 2);
+    }
+
+    void tableOverAPageRepeatsTheGroupHeaderWithoutTheRepeatedType()
+    {
+        Fixture f;
+        for (int i = 0; i < 60; ++i)
+            f.recordsByProduct[7] << record(5, u"L%1"_s.arg(i));
+        const PageModelPtr pages = f.run({row(7, 100)});
+        QCOMPARE(pages->pageCount(), 2);
+        const QStringList second = textsOn(*pages, 1);
+        QVERIFY(second.contains(u"Produto: "_s));
+        QVERIFY(second.contains(u"Registros Analisados"_s));
+        QVERIFY(second.contains(u"L59"_s));
+        QVERIFY(!second.contains(u"Síntese de Desossa\n(Produção)"_s));
+        // Every record prints once across the two pages.
+        int printed = 0;
+        for (int page = 0; page < 2; ++page)
+            for (const QString &t : textsOn(*pages, page))
+                printed += t.startsWith(u'L') ? 1 : 0;
+        QCOMPARE(printed, 60);
+    }
+
+    void noReportRowsGiveOneBlankPage()
+    {
+        Fixture f;
+        const PageModelPtr pages = f.run({});
+        QCOMPARE(pages->pageCount(), 1);
+        QVERIFY(pages->page(0).items.isEmpty());
+        QVERIFY(f.reopened.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRelatorioLayout)
+#include "tst_relatoriolayout.moc"
