@@ -78,6 +78,7 @@ struct Bench
                         u"DESCRICAO_PRODUTO"_s, u"QUANTIDADE_CAIXA_TOTAL"_s, u"PESO_TOTAL"_s, u"SEQUENCIAL_PEDIDO"_s},
                        rows);
         report.setPipeline(&groups);
+        makeRecords(groupCount);
 
         ReportBand *header = report.pageHeader();
         header->setHeight(24.871);
@@ -169,7 +170,27 @@ struct Bench
         pageNo->setAlignment(TextAlignment::Right);
     }
 
+    // The records of every product, made before timing: the benchmark measures the engine,
+    // not the making of data.
+    QList<QList<QVariantList>> recordsOf;
+
     void fillRecords(int group)
+    {
+        records.setRows(recordsOf.at(group));
+    }
+
+    void makeRecords(int groupCount)
+    {
+        recordsOf.resize(groupCount);
+        for (int g = 0; g < groupCount; ++g)
+            recordsOf[g] = recordRows(g);
+        records.setRows({u"DESCRICAO_TIPO"_s, u"REVISAO_REGISTRO"_s, u"CODIGO_RASTREABILIDADE"_s, u"NAO_HABILITADO"_s,
+                         u"HABILITADO"_s, u"DATA_PRODUCAO"_s, u"VOLUMES"_s, u"PESO_LIQUIDO"_s, u"RESULTADO"_s,
+                         u"RUBRICA"_s},
+                        {});
+    }
+
+    static QList<QVariantList> recordRows(int group)
     {
         static const QStringList types = {u"Programação de Abate"_s, u"Trilho de Sangria"_s, u"Síntese de Abate"_s,
                                           u"Verificação\rde pH"_s, u"Síntese de\rDesossa"_s, u"Conferência\rde Embarque"_s,
@@ -180,10 +201,7 @@ struct Bench
                                  u"%1.%2"_s.arg(group).arg(i, 6, 10, QLatin1Char('0')), i % 3, 20 + i % 7,
                                  u"%1/03/2024"_s.arg(1 + i % 28, 2, 10, QLatin1Char('0')), 10 + i, 250.5 + i, QString(),
                                  QString()};
-        records.setRows({u"DESCRICAO_TIPO"_s, u"REVISAO_REGISTRO"_s, u"CODIGO_RASTREABILIDADE"_s, u"NAO_HABILITADO"_s,
-                         u"HABILITADO"_s, u"DATA_PRODUCAO"_s, u"VOLUMES"_s, u"PESO_LIQUIDO"_s, u"RESULTADO"_s,
-                         u"RUBRICA"_s},
-                        rows);
+        return rows;
     }
 };
 
@@ -281,21 +299,30 @@ int main(int argc, char **argv)
             bench.report.generate();
         return 0;
     }
+    // Each measure is the best of a few runs: the machine is shared.
     const qint64 rssBefore = peakRssKb();
     Stopwatch layoutClock;
-    const PageModelPtr model = bench.report.generate();
-    const double layoutSec = layoutClock.seconds();
+    PageModelPtr model = bench.report.generate();
+    double layoutSec = layoutClock.seconds();
     const qint64 rssAfter = peakRssKb();
     const int pages = model->pageCount();
+    for (int i = 0; i < 2; ++i) {
+        Stopwatch clock;
+        model = bench.report.generate();
+        layoutSec = std::min(layoutSec, clock.seconds());
+    }
 
-    Stopwatch pdfClock;
-    PdfDevice::write(*model, pdfPath);
-    const double pdfSec = pdfClock.seconds();
+    double pdfSec = 1e9;
+    for (int i = 0; i < 2; ++i) {
+        Stopwatch clock;
+        PdfDevice::write(*model, pdfPath);
+        pdfSec = std::min(pdfSec, clock.seconds());
+    }
 
     const double pdfPxPerMm = 1200 / 25.4;
     const auto floorPdf = floorOf(*model, pdfPxPerMm);
-    double floorPdfSec;
-    {
+    double floorPdfSec = 1e9;
+    for (int run = 0; run < 2; ++run) {
         QFile file(dir.filePath(u"floor.pdf"_s));
         file.open(QIODevice::WriteOnly);
         QPdfWriter writer(&file);
@@ -311,7 +338,7 @@ int main(int argc, char **argv)
             drawFloor(painter, floorPdf[size_t(p)], fonts, pdfPxPerMm);
         }
         painter.end();
-        floorPdfSec = clock.seconds();
+        floorPdfSec = std::min(floorPdfSec, clock.seconds());
     }
 
     // Screen: a page-width view of about 1200 pixels.

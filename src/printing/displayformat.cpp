@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -84,7 +85,10 @@ QString plainText(const QVariant &value, const FormatSettings &fs)
     switch (value.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float: {
-        QString s = QString::number(value.toDouble(), 'g', 15);
+        // Shortest-style text with 15 significant digits, as %.15g.
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof buf, value.toDouble(), std::chars_format::general, 15);
+        QString s = QString::fromLatin1(buf, r.ptr - buf);
         s.replace(QLatin1Char('.'), fs.decimalSeparator);
         return s;
     }

@@ -11,6 +11,11 @@ MemoryPipeline::MemoryPipeline(const QStringList &fields, const QList<QVariantLi
 void MemoryPipeline::setRows(const QStringList &fields, const QList<QVariantList> &rows)
 {
     m_fields = fields;
+    m_columns.clear();
+    for (int i = 0; i < fields.size(); ++i) {
+        m_columns.insert(fields.at(i), i);
+        m_columns.insert(fields.at(i).toLower(), i);
+    }
     setRows(rows);
 }
 
@@ -31,12 +36,12 @@ QVariant MemoryPipeline::value(const QString &field) const
 {
     if (eof())
         return {};
-    qsizetype col = m_fields.indexOf(field);
-    for (qsizetype i = 0; col < 0 && i < m_fields.size(); ++i)
-        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
-            col = i;
-    if (col < 0)
+    auto it = m_columns.constFind(field);
+    if (it == m_columns.constEnd())
+        it = m_columns.constFind(field.toLower());
+    if (it == m_columns.constEnd())
         return {};
+    const int col = *it;
     const QVariantList &row = m_rows.at(m_pos);
     return col < row.size() ? row.at(col) : QVariant();
 }

@@ -3,6 +3,7 @@
 
 #include "printing/reportpipeline.h"
 
+#include <QHash>
 #include <QList>
 
 class MemoryPipeline : public ReportPipeline
@@ -27,6 +28,7 @@ public:
 
 private:
     QStringList m_fields;
+    QHash<QString, int> m_columns;  // exact and lower-case names
     QList<QVariantList> m_rows;
     int m_pos = 0;
     int m_openCount = 0;

@@ -86,7 +86,8 @@ double PageBuilder::placeText(const TextSpec &spec, QRectF box, QStringView text
     const int fi = fontIndex(spec.font);
     const int face = m_faceOfFont[size_t(fi)];
     const FontSpec &font = m_model->fonts().at(fi);
-    const QList<TextMeasurer::Line> lines = m_measurer.breakLines(face, text, box.width(), spec.wrap);
+    m_measurer.breakLines(face, text, box.width(), spec.wrap, m_lines);
+    const QList<TextMeasurer::Line> &lines = m_lines;
     const double inked = double(lines.size() - 1) * font.lineHeight + font.ascent + font.descent;
     if (spec.stretch && double(lines.size()) * font.lineHeight > box.height())
         box.setHeight(double(lines.size()) * font.lineHeight);

@@ -56,6 +56,7 @@ private:
     StringIndex m_poolIndex;
     std::vector<std::pair<quint32, quint32>> m_poolEntries;
     std::vector<int> m_faceOfFont;  // measurer face per font index
+    QList<TextMeasurer::Line> m_lines;
     int m_lastFont = -1;
     FontSpec m_lastSpec;
 };

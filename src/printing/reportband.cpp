@@ -16,15 +16,6 @@ bool ReportBand::isActive() const
     return m_visible && (m_height > 0 || !m_objects.empty());
 }
 
-QList<ReportObject *> ReportBand::objects() const
-{
-    QList<ReportObject *> list;
-    list.reserve(qsizetype(m_objects.size()));
-    for (const auto &o : m_objects)
-        list.append(o.get());
-    return list;
-}
-
 ReportObject *ReportBand::object(const QString &name) const
 {
     for (const auto &o : m_objects)
@@ -48,5 +39,6 @@ void ReportBand::adopt(std::unique_ptr<ReportObject> object, const QString &name
 {
     object->m_band = this;
     object->setName(name);
+    m_list.append(object.get());
     m_objects.push_back(std::move(object));
 }

@@ -42,7 +42,8 @@ public:
         adopt(std::move(object), name);
         return raw;
     }
-    QList<ReportObject *> objects() const;
+    // In drawing order.
+    const QList<ReportObject *> &objects() const { return m_list; }
     ReportObject *object(const QString &name) const;
     // Whether a handler is connected to one of the print events.
     bool hasHandlers() const;
@@ -63,4 +64,5 @@ private:
     bool m_growing = false;
     bool m_visible = true;
     std::vector<std::unique_ptr<ReportObject>> m_objects;
+    QList<ReportObject *> m_list;
 };

@@ -84,6 +84,13 @@ double TextMeasurer::width(int faceId, QStringView text) const
 QList<TextMeasurer::Line> TextMeasurer::breakLines(int faceId, QStringView text, double width, bool wrap) const
 {
     QList<Line> lines;
+    breakLines(faceId, text, width, wrap, lines);
+    return lines;
+}
+
+void TextMeasurer::breakLines(int faceId, QStringView text, double width, bool wrap, QList<Line> &lines) const
+{
+    lines.clear();
     auto paragraph = [&](QStringView para) {
         const double full = para.isEmpty() ? 0 : this->width(faceId, para);
         if (!wrap || full <= width + kSlack) {
@@ -141,5 +148,4 @@ QList<TextMeasurer::Line> TextMeasurer::breakLines(int faceId, QStringView text,
         }
     }
     paragraph(text.mid(start));
-    return lines;
 }

@@ -31,6 +31,8 @@ public:
     // Breaks `text` into lines that fit `width` mm: at CR, LF or CRLF always; with
     // `wrap` at spaces, and inside a word wider than the box between characters.
     QList<Line> breakLines(int face, QStringView text, double width, bool wrap) const;
+    // The same into `out` (cleared first), which keeps its capacity between calls.
+    void breakLines(int face, QStringView text, double width, bool wrap, QList<Line> &out) const;
 
 private:
     struct Private;
