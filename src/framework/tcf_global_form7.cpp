@@ -46,8 +46,6 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
         u"QToolBar#ToolBar1 { background: white; border: none; spacing: 0px; padding: 0px; }"_s);
     ui->Template_Separator1->setFixedSize(4, 26);
     ui->Panel_Separator_1->setFixedSize(1, 26);
-    ui->ToolBar1->addWidget(ui->Template_Separator1);
-    ui->ToolBar1->addWidget(ui->Panel_Separator_1);
     // Key preview: every key of this window passes FormKeyPress before its control.
     qApp->installEventFilter(this);
 }

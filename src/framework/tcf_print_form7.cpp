@@ -41,13 +41,7 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget *parent)
     for (QToolButton *b : {ui->B_Visualiza, ui->B_Imprime, ui->B_Sair})
         styleSpeedButton(b);
     ui->Template_Separator2->setFixedSize(8, 26);
-    // The base strip's own pieces come first, so the buttons start at x 5; the base adds
-    // them twice (its form definition and its constructor), which leaves them hidden.
-    for (QAction *a : ToolBar1()->actions()) {
-        QWidget *w = ToolBar1()->widgetForAction(a);
-        if (w && (w == Template_Separator1() || w == Panel_Separator_1()))
-            a->setVisible(true);
-    }
+    // The base strip's own pieces come first, so the buttons start at x 5.
     ToolBar1()->addWidget(ui->B_Visualiza);
     ToolBar1()->addWidget(ui->B_Imprime);
     ToolBar1()->addWidget(ui->Template_Separator2);
