@@ -2,6 +2,7 @@
 #include "command.h"
 
 #include "demodbcommand.h"
+#include "reportcommand.h"
 #include "showcommand.h"
 #include "viewcommand.h"
 
@@ -14,6 +15,10 @@ const QList<Command> &commands()
          "open the report window through the module (password from PREEMBARQUE_PASSWORD)",
          runShow},
         {"view", "FILE", "open a report archive in the preview window", runView},
+        {"report",
+         "--server S --user U --company N --date DD/MM/YYYY --destination ID [--order N] (--pdf FILE | --archive FILE)",
+         "write the report to a PDF or archive file without a window (password from PREEMBARQUE_PASSWORD)",
+         runReport},
     };
     return table;
 }

@@ -42,6 +42,8 @@ bool ModuleLoader::load(const QString &path)
     Ex_F_RControlePreEmbarqueV2 = reinterpret_cast<PreEmbarqueExFn>(resolve("Ex_F_RControlePreEmbarqueV2"));
     LibExit = reinterpret_cast<PreEmbarqueLibExitFn>(resolve("LibExit"));
     LastError = reinterpret_cast<PreEmbarqueLastErrorFn>(resolve("PreEmbarqueLastError"));
+    Ex_RControlePreEmbarqueV2Arquivo =
+        reinterpret_cast<PreEmbarqueArquivoFn>(resolve("Ex_RControlePreEmbarqueV2Arquivo"));
     return m_error.isEmpty();
 }
 

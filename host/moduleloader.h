@@ -25,6 +25,7 @@ public:
     PreEmbarqueExFn Ex_F_RControlePreEmbarqueV2 = nullptr;
     PreEmbarqueLibExitFn LibExit = nullptr;
     PreEmbarqueLastErrorFn LastError = nullptr;
+    PreEmbarqueArquivoFn Ex_RControlePreEmbarqueV2Arquivo = nullptr;
 
     // The module's message for its last failure.
     QString lastError() const;

@@ -7,10 +7,13 @@
 #include "module/hostblock.h"
 #include "module/moduleruntime.h"
 #include "module/reportformfactory.h"
+#include "reports/tf_rcontrolepreembarquev2.h"
 #include "session/tglobal_library.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <exception>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +95,26 @@ PREEMBARQUE_EXPORT int Ex_F_RControlePreEmbarqueV2(void *, unsigned char aModal)
             form->setWindowFlag(Qt::Window);
         F_RControlePreEmbarqueV2 = form;
         Exibir(form, aModal != 0);
+    });
+}
+
+PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, const char *data,
+                                                        double id_destino_abate, double sequencial_pedido,
+                                                        const char *dispositivo, const char *arquivo)
+{
+    return guarded([=] {
+        ModuleRuntime &runtime = ModuleRuntime::instance();
+        runtime.ensureStarted();
+        requireDbSync();
+        const QString dateText = QString::fromLocal8Bit(data ? data : "");
+        const QDate date = QDate::fromString(dateText, u"dd/MM/yyyy"_s);
+        if (!date.isValid())
+            throw ModuleError(u"Data de expedição inválida: \"%1\" (use DD/MM/AAAA)."_s.arg(dateText));
+        // The form is never shown; it goes when the output is written or has failed.
+        std::unique_ptr<TF_RControlePreEmbarqueV2> form(new TF_RControlePreEmbarqueV2(runtime.applicationWindow()));
+        form->writeReport(codigo_empresa, date, id_destino_abate, sequencial_pedido,
+                          QString::fromLocal8Bit(dispositivo ? dispositivo : ""),
+                          QString::fromLocal8Bit(arquivo ? arquivo : ""));
     });
 }
 

@@ -26,6 +26,16 @@ PREEMBARQUE_EXPORT int SetEmpresa(double codigo_empresa);
    with 0 it shows the window and returns at once. The first argument is ignored. */
 PREEMBARQUE_EXPORT int Ex_F_RControlePreEmbarqueV2(void *unused, unsigned char aModal);
 
+/* Writes the report without a window, running the same statements as the window's print
+   button: company `codigo_empresa`, shipping date `data` ("DD/MM/YYYY"), destination
+   `id_destino_abate`, order `sequencial_pedido` (0 = every order), to the file `arquivo`
+   through `dispositivo` "PDF" or "Archive". A company or destination that the report window
+   would not list fails before any statement runs; a file that cannot be written fails and
+   leaves an existing file as it was. */
+PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, const char *data,
+                                                        double id_destino_abate, double sequencial_pedido,
+                                                        const char *dispositivo, const char *arquivo);
+
 /* Releases the module's objects; call it last. A second call does nothing. */
 PREEMBARQUE_EXPORT int LibExit(void);
 
@@ -37,6 +47,7 @@ typedef int (*PreEmbarqueDBSyncXEFn)(void *, void *, const char *);
 typedef int (*PreEmbarqueSetEmpresaFn)(double);
 typedef int (*PreEmbarqueExFn)(void *, unsigned char);
 typedef int (*PreEmbarqueLibExitFn)(void);
+typedef int (*PreEmbarqueArquivoFn)(double, const char *, double, double, const char *, const char *);
 typedef const char *(*PreEmbarqueLastErrorFn)(void);
 
 #ifdef __cplusplus

@@ -1,4 +1,4 @@
-// Creation of the report form the export shows.
+// Creation of the report form the export shows (TF_RControlePreEmbarqueV2).
 #pragma once
 
 #include <QPointer>

@@ -212,6 +212,14 @@ private Q_SLOTS:
             QVERIFY(texts.contains(u"06/05/2024 07:08"_s));
             QVERIFY(texts.contains(u"Página %1 de 2"_s.arg(page + 1)));
         }
+        // The page text, right-aligned at the table's edge, starts clear of the print time.
+        const PageText pageText = textsEqual(*pages, 0, u"Página 1 de 2"_s).value(0);
+        const PageText printed = textsEqual(*pages, 0, u"06/05/2024 07:08"_s).value(0);
+        const PageData &page = pages->page(0);
+        const double pageTextStart = pageText.box.x() + page.lines.at(page.items.at(pageText.item).data).dx;
+        QVERIFY(pageTextStart > printed.box.right());
+        QVERIFY(qAbs(pageText.box.right() - (Margin + 271.257 + 11.113)) < 1e-3);
+
         const PageText maker = textsEqual(*pages, 0, u"DORVELTA Software"_s).value(0);
         QVERIFY(qAbs(maker.box.x() - Margin) < 1e-3);
         QVERIFY(qAbs(maker.box.y() - (210 - Margin - 4.498 + 0.794)) < 1e-3);

@@ -1,0 +1,124 @@
+// The "report" command of the host program.
+#include "reportcommand.h"
+
+#include "command.h"
+#include "moduleloader.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QString>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ReportOptions
+{
+    QString server, user, company, date, destination, order = u"0"_s, pdf, archive;
+};
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "preembarque: %s\n", message.toLocal8Bit().constData());
+}
+
+[[noreturn]] void usage(const QString &problem)
+{
+    throw UsageError{problem};
+}
+
+// A whole number given on the command line; anything else is a usage error.
+double wholeNumber(const QString &text, const QString &option)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < 0)
+        usage(option + u" needs a whole number, not \""_s + text + u"\""_s);
+    return double(value);
+}
+
+bool hasLineBreak(const QString &value)
+{
+    return value.contains(u'\r') || value.contains(u'\n');
+}
+
+ReportOptions parse(const QStringList &args)
+{
+    ReportOptions o;
+    const QList<QPair<QString, QString *>> valued = {
+        {u"--server"_s, &o.server}, {u"--user"_s, &o.user},           {u"--company"_s, &o.company},
+        {u"--date"_s, &o.date},     {u"--destination"_s, &o.destination}, {u"--order"_s, &o.order},
+        {u"--pdf"_s, &o.pdf},       {u"--archive"_s, &o.archive}};
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString *target = nullptr;
+        for (const auto &[name, field] : valued)
+            if (args.at(i) == name)
+                target = field;
+        if (!target)
+            usage(u"unknown option "_s + args.at(i));
+        if (i + 1 >= args.size())
+            usage(args.at(i) + u" needs a value"_s);
+        *target = args.at(++i);
+    }
+    if (o.server.isEmpty() || o.user.isEmpty() || o.company.isEmpty() || o.date.isEmpty() || o.destination.isEmpty())
+        usage(u"--server, --user, --company, --date and --destination are required"_s);
+    if (o.pdf.isEmpty() == o.archive.isEmpty())
+        usage(u"give exactly one of --pdf FILE and --archive FILE"_s);
+    if (!QDate::fromString(o.date, u"dd/MM/yyyy"_s).isValid())
+        usage(u"--date needs a date as DD/MM/YYYY, not \""_s + o.date + u"\""_s);
+    // Each value becomes one line of the connection block; a line break would forge keys.
+    if (hasLineBreak(o.server) || hasLineBreak(o.user))
+        usage(u"option values may not contain line breaks"_s);
+    return o;
+}
+
+} // namespace
+
+int runReport(const QStringList &args)
+{
+    const ReportOptions o = parse(args);
+    const double company = wholeNumber(o.company, u"--company"_s);
+    const double destination = wholeNumber(o.destination, u"--destination"_s);
+    const double order = wholeNumber(o.order, u"--order"_s);
+    const bool pdf = !o.pdf.isEmpty();
+    const QString file = QFileInfo(pdf ? o.pdf : o.archive).absoluteFilePath();
+
+    const QString password = qEnvironmentVariable("PREEMBARQUE_PASSWORD");
+    if (password.isEmpty()) {
+        printError(u"set the environment variable PREEMBARQUE_PASSWORD to the database user's password"_s);
+        return 1;
+    }
+    if (hasLineBreak(password)) {
+        printError(u"PREEMBARQUE_PASSWORD may not contain line breaks"_s);
+        return 1;
+    }
+
+    ModuleLoader module;
+    if (!module.load()) {
+        printError(module.errorString());
+        return 1;
+    }
+    QString block = u"SERVER NAME="_s + o.server + u"\r\nUSER NAME="_s + o.user + u"\r\nPASSWORD="_s + password
+                    + u"\r\nDEFAULT COMPANY="_s + QString::number(qlonglong(company)) + u"\r\n"_s;
+    QByteArray bytes = block.toLocal8Bit();
+    int status = module.DBSyncXE(nullptr, nullptr, bytes.constData());
+    bytes.fill('\0');
+    block.fill(u'\0');
+    if (status == 0)
+        status = module.Ex_RControlePreEmbarqueV2Arquivo(company, o.date.toLocal8Bit().constData(), destination, order,
+                                                         pdf ? "PDF" : "Archive", file.toLocal8Bit().constData());
+    if (status != 0) {
+        const QString message = module.lastError();
+        module.LibExit();
+        printError(message);
+        return 1;
+    }
+    if (module.LibExit() != 0) {
+        printError(module.lastError());
+        return 1;
+    }
+    std::printf("%s written: %s\n", pdf ? "PDF" : "Archive", file.toLocal8Bit().constData());
+    return 0;
+}

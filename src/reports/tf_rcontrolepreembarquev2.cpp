@@ -1,0 +1,187 @@
+// The R213 parameter form and its run.
+#include "reports/tf_rcontrolepreembarquev2.h"
+#include "ui_tf_rcontrolepreembarquev2.h"
+
+#include "common/moduleerror.h"
+#include "data/clientdataset.h"
+#include "data/connection.h"
+#include "data/datasetprovider.h"
+#include "data/datasource.h"
+#include "data/query.h"
+#include "framework/errordisplay.h"
+#include "framework/tcf_preview7.h"
+#include "printing/querypipeline.h"
+#include "printing/report.h"
+#include "printing/reportoutputsettings.h"
+#include "reports/preembarquequeries.h"
+#include "reports/relatoriopreembarque.h"
+#include "session/sessionqueries.h"
+#include "session/tglobal_library.h"
+
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Connection *mainConnection(Connection *given)
+{
+    return given ? given : &globalLibrary().DBXConnection;
+}
+
+// A combo box key as a floating-point number; nothing chosen is a conversion error.
+double keyToFloat(const QVariant &key, const QString &caption)
+{
+    bool ok = false;
+    const double value = key.isNull() ? 0 : key.toDouble(&ok);
+    if (!ok)
+        throw ModuleError(u"Não foi possível converter o valor vazio de \"%1\" em número."_s.arg(caption));
+    return value;
+}
+
+bool listHolds(ClientDataSet &list, const QString &field, double key)
+{
+    return list.locate(field, key);
+}
+
+} // namespace
+
+TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget *parent, Connection *connection)
+    : TCF_Print_Form7(parent),
+      ui(new Ui::TF_RControlePreEmbarqueV2),
+      m_queries(std::make_unique<PreEmbarqueQueries>(mainConnection(connection))),
+      m_dspEmpresa(std::make_unique<DataSetProvider>(m_queries->Q_Empresa())),
+      m_cdsEmpresa(std::make_unique<ClientDataSet>()),
+      m_dsEmpresa(new DataSource(this)),
+      m_dspDestino(std::make_unique<DataSetProvider>(m_queries->Q_Destino())),
+      m_cdsDestino(std::make_unique<ClientDataSet>()),
+      m_dsDestino(new DataSource(this)),
+      m_bdeRelatorio(std::make_unique<QueryPipeline>(m_queries->Q_Relatorio())),
+      m_bdeRegistros(std::make_unique<QueryPipeline>(m_queries->Q_Registros()))
+{
+    ui->setupUi(this);
+    setObjectName(u"F_RControlePreEmbarqueV2"_s);
+    setFixedSize(508, 199);
+    ui->EditPedido->setFixedHeight(21);
+    ui->EditPedido->setValue(0);
+    ui->lbPedido->setFixedSize(264, 13);
+
+    m_cdsEmpresa->setObjectName(u"cds_Empresa"_s);
+    m_cdsEmpresa->setProvider(m_dspEmpresa.get());
+    m_dsEmpresa->setObjectName(u"ds_Empresa"_s);
+    m_dsEmpresa->setDataSet(m_cdsEmpresa.get());
+    m_cdsDestino->setObjectName(u"cds_Destino"_s);
+    m_cdsDestino->setProvider(m_dspDestino.get());
+    m_dsDestino->setObjectName(u"ds_Destino"_s);
+    m_dsDestino->setDataSet(m_cdsDestino.get());
+    ui->DBLookupComboBoxEmpresa->setListSource(m_cdsEmpresa.get(), u"CODIGO_EMPRESA"_s, u"RAZAO_SOCIAL"_s);
+    ui->DBLookupComboBox1->setListSource(m_cdsDestino.get(), u"ID_DESTINO_ABATE"_s, u"DESCRICAO"_s);
+
+    PreEmbarqueQueries *queries = m_queries.get();
+    m_report = new RelatorioPreEmbarque(m_bdeRelatorio.get(), m_bdeRegistros.get(),
+                                        [queries](double product) { queries->openRecords(product); }, this);
+}
+
+TF_RControlePreEmbarqueV2::~TF_RControlePreEmbarqueV2()
+{
+    // The report reads the pipelines, and the combo boxes the lists, up to their end.
+    delete m_report;
+    ui->DBLookupComboBoxEmpresa->setListSource(nullptr, {}, {});
+    ui->DBLookupComboBox1->setListSource(nullptr, {}, {});
+    delete ui;
+}
+
+TDBLookupComboBox *TF_RControlePreEmbarqueV2::DBLookupComboBoxEmpresa() const { return ui->DBLookupComboBoxEmpresa; }
+QDateEdit *TF_RControlePreEmbarqueV2::cxDateEditData() const { return ui->cxDateEditData; }
+TDBLookupComboBox *TF_RControlePreEmbarqueV2::DBLookupComboBox1() const { return ui->DBLookupComboBox1; }
+TNumEdit *TF_RControlePreEmbarqueV2::EditPedido() const { return ui->EditPedido; }
+QLabel *TF_RControlePreEmbarqueV2::lbPedido() const { return ui->lbPedido; }
+Report *TF_RControlePreEmbarqueV2::ppRelatorio() const { return m_report->ppRelatorio(); }
+RelatorioHandlers *TF_RControlePreEmbarqueV2::handlers() const { return m_report->handlers(); }
+
+void TF_RControlePreEmbarqueV2::showEvent(QShowEvent *event)
+{
+    TCF_Print_Form7::showEvent(event);
+    if (!event->spontaneous())
+        ErrorDisplay::run(this, [this] { FormShow(this); });
+}
+
+void TF_RControlePreEmbarqueV2::openLists()
+{
+    if (!m_cdsEmpresa->isOpen())
+        m_cdsEmpresa->open();
+    if (!m_cdsDestino->isOpen())
+        m_cdsDestino->open();
+}
+
+void TF_RControlePreEmbarqueV2::FormShow(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    openLists();
+    ui->DBLookupComboBoxEmpresa->setKeyValue(defaultCompany(*m_queries->connection()));
+    ui->cxDateEditData->setDate(QDate::currentDate());
+}
+
+void TF_RControlePreEmbarqueV2::B_VisualizaClick(QObject *Sender)
+{
+    B_ImprimeClick(Sender);
+}
+
+void TF_RControlePreEmbarqueV2::runStatements()
+{
+    handlers()->oldTipo.clear();
+    // Converted in binding order; an unchosen destination stops the run here.
+    const double company = keyToFloat(ui->DBLookupComboBoxEmpresa->KeyValue(), u"Empresa"_s);
+    const QDate date = ui->cxDateEditData->date();
+    const double destination = keyToFloat(ui->DBLookupComboBox1->KeyValue(), u"Destino"_s);
+    const double order = ui->EditPedido->Value();
+    m_queries->refillKeySets(company, date, destination, order);
+    m_queries->openReportRows(company, date, destination, order);
+}
+
+void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject *Sender)
+{
+    TCF_Print_Form7::B_ImprimeClick(Sender);
+    runStatements();
+    if (Sender == B_Visualiza()) {
+        ppRelatorio()->setDeviceType(u"Screen"_s);
+        auto *preview = new TCF_Preview7(this);
+        CF_Preview7 = preview;
+        const auto release = qScopeGuard([preview] { preview->deleteLater(); });
+        preview->Execute(ppRelatorio());
+    }
+    if (Sender == B_Imprime()) {
+        ppRelatorio()->setDeviceType(u"Printer"_s);
+        ppRelatorio()->print();
+    }
+}
+
+void TF_RControlePreEmbarqueV2::writeReport(double company, const QDate &date, double destination, double order,
+                                            const QString &deviceType, const QString &fileName)
+{
+    const bool archive = deviceType.compare(u"Archive"_s, Qt::CaseInsensitive) == 0;
+    if (!archive && deviceType.compare(u"PDF"_s, Qt::CaseInsensitive) != 0)
+        throw ModuleError(u"Dispositivo de saída desconhecido: \"%1\" (use PDF ou Archive)."_s.arg(deviceType));
+    if (fileName.isEmpty())
+        throw ModuleError(u"Informe o arquivo de saída do relatório."_s);
+    openLists();
+    if (!listHolds(*m_cdsEmpresa, u"CODIGO_EMPRESA"_s, company))
+        throw ModuleError(u"A empresa %1 não existe ou não é permitida ao usuário."_s.arg(company, 0, 'f', 0));
+    if (!listHolds(*m_cdsDestino, u"ID_DESTINO_ABATE"_s, destination))
+        throw ModuleError(u"O destino %1 não existe ou não é um destino de exportação."_s.arg(destination, 0, 'f', 0));
+    ui->DBLookupComboBoxEmpresa->setKeyValue(company);
+    ui->cxDateEditData->setDate(date);
+    ui->DBLookupComboBox1->setKeyValue(destination);
+    ui->EditPedido->setValue(order);
+
+    runStatements();
+    Report *report = ppRelatorio();
+    report->setDeviceType(archive ? u"Archive"_s : u"PDF"_s);
+    if (archive)
+        report->output().archiveFileName = fileName;
+    else
+        report->output().textFileName = fileName;
+    report->printToDevices();
+}

@@ -1,0 +1,83 @@
+// The parameter form of report R213 (pre-shipment control): company, shipping date,
+// destination and order; each preview or print refills the key sets, reopens the report
+// rows and produces the report on the screen, the printer or a file.
+#pragma once
+
+#include "framework/tcf_print_form7.h"
+
+#include <QDate>
+#include <memory>
+
+class ClientDataSet;
+class Connection;
+class DataSetProvider;
+class DataSource;
+class PreEmbarqueQueries;
+class QDateEdit;
+class QLabel;
+class QueryPipeline;
+class RelatorioHandlers;
+class RelatorioPreEmbarque;
+class Report;
+class TDBLookupComboBox;
+class TNumEdit;
+
+namespace Ui {
+class TF_RControlePreEmbarqueV2;
+}
+
+class TF_RControlePreEmbarqueV2 : public TCF_Print_Form7
+{
+    Q_OBJECT
+
+public:
+    // Every query runs on `connection`; null means the global data module's main one.
+    explicit TF_RControlePreEmbarqueV2(QWidget *parent = nullptr, Connection *connection = nullptr);
+    ~TF_RControlePreEmbarqueV2() override;
+
+    TDBLookupComboBox *DBLookupComboBoxEmpresa() const;
+    QDateEdit *cxDateEditData() const;
+    TDBLookupComboBox *DBLookupComboBox1() const;
+    TNumEdit *EditPedido() const;
+    QLabel *lbPedido() const;
+
+    ClientDataSet *cds_Empresa() const { return m_cdsEmpresa.get(); }
+    ClientDataSet *cds_Destino() const { return m_cdsDestino.get(); }
+    PreEmbarqueQueries *queries() const { return m_queries.get(); }
+    Report *ppRelatorio() const;
+    // The band handlers with newTipo and oldTipo.
+    RelatorioHandlers *handlers() const;
+
+    // Output without a window: loads the lists as a show does, takes the four values,
+    // and writes the report through the file device `deviceType` ("PDF" or "Archive") to
+    // `fileName`. A company or destination that the lists do not hold is a ModuleError
+    // before any statement runs; so is a device that writes no file.
+    void writeReport(double company, const QDate &date, double destination, double order,
+                     const QString &deviceType, const QString &fileName);
+
+public Q_SLOTS:
+    void FormShow(QObject *Sender);
+    // Serves both B_Visualiza and B_Imprime; Sender tells which was pressed.
+    void B_ImprimeClick(QObject *Sender) override;
+    void B_VisualizaClick(QObject *Sender) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void openLists();
+    // The statements of one run: key sets, then the report rows, for the form's values.
+    void runStatements();
+
+    Ui::TF_RControlePreEmbarqueV2 *ui;
+    std::unique_ptr<PreEmbarqueQueries> m_queries;
+    std::unique_ptr<DataSetProvider> m_dspEmpresa;
+    std::unique_ptr<ClientDataSet> m_cdsEmpresa;
+    DataSource *m_dsEmpresa;
+    std::unique_ptr<DataSetProvider> m_dspDestino;
+    std::unique_ptr<ClientDataSet> m_cdsDestino;
+    DataSource *m_dsDestino;
+    std::unique_ptr<QueryPipeline> m_bdeRelatorio;
+    std::unique_ptr<QueryPipeline> m_bdeRegistros;
+    RelatorioPreEmbarque *m_report;
+};
