@@ -1,0 +1,216 @@
+// The report written without a window through the C interface, as a host does it
+// (libpreembarque.so loaded with dlopen, no application object of our own), then read
+// back from the PDF with pdftotext -bbox: what and where a reader sees.
+#include "module/preembarque.h"
+#include "reports/reportfixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <dlfcn.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double PtPerMm = 72.0 / 25.4;
+
+struct Word
+{
+    int page;
+    double x, y;  // top-left, points
+    QString text;
+};
+
+// Every word of the PDF with its page (0-based) and position.
+QList<Word> readWords(const QString &pdf, int *pages)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        uR"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"_s);
+    QList<Word> words;
+    int page = -1;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(u"<page"_s)) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(3);
+        text.replace(u"&amp;"_s, u"&"_s).replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s);
+        words.append({page, m.captured(1).toDouble(), m.captured(2).toDouble(), text});
+    }
+    *pages = page + 1;
+    return words;
+}
+
+QList<Word> find(const QList<Word> &words, const QString &text, int page = -1)
+{
+    QList<Word> out;
+    for (const Word &w : words)
+        if (w.text == text && (page < 0 || w.page == page))
+            out.append(w);
+    return out;
+}
+
+} // namespace
+
+class TestReportEndToEnd : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void pdfShowsTitleProductsAndFooterInPlace();
+    void dayWithoutOrdersGivesOneBlankPage();
+    void badInputFailsClearlyAndKeepsTheFile_data();
+    void badInputFailsClearlyAndKeepsTheFile();
+
+private:
+    int write(double company, const char *date, double destination, double order, const char *device,
+              const QString &file);
+
+    QTemporaryDir m_dir;
+    void *m_handle = nullptr;
+    PreEmbarqueArquivoFn m_write = nullptr;
+    PreEmbarqueLastErrorFn m_lastError = nullptr;
+    PreEmbarqueLibExitFn m_libExit = nullptr;
+};
+
+void TestReportEndToEnd::initTestCase()
+{
+    QVERIFY(!QCoreApplication::instance());
+    const QString db = reportfixture::create(m_dir.path());
+    m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    QVERIFY2(m_handle, dlerror());
+    const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(m_handle, "DBSyncXE"));
+    m_write = reinterpret_cast<PreEmbarqueArquivoFn>(dlsym(m_handle, "Ex_RControlePreEmbarqueV2Arquivo"));
+    m_lastError = reinterpret_cast<PreEmbarqueLastErrorFn>(dlsym(m_handle, "PreEmbarqueLastError"));
+    m_libExit = reinterpret_cast<PreEmbarqueLibExitFn>(dlsym(m_handle, "LibExit"));
+    QVERIFY(dbSync && m_write && m_lastError && m_libExit);
+    const QByteArray block = "SERVER NAME=sqlite:" + db.toLocal8Bit() + "\r\nUSER NAME=" + reportfixture::UserName
+                             + "\r\nPASSWORD=" + qgetenv("PREEMBARQUE_PASSWORD") + "\r\nDEFAULT COMPANY=1\r\n";
+    QVERIFY2(dbSync(nullptr, nullptr, block.constData()) == 0, m_lastError());
+}
+
+void TestReportEndToEnd::cleanupTestCase()
+{
+    if (m_libExit)
+        QCOMPARE(m_libExit(), 0);
+}
+
+int TestReportEndToEnd::write(double company, const char *date, double destination, double order,
+                              const char *device, const QString &file)
+{
+    return m_write(company, date, destination, order, device, file.toLocal8Bit().constData());
+}
+
+void TestReportEndToEnd::pdfShowsTitleProductsAndFooterInPlace()
+{
+    const QString pdf = m_dir.filePath(u"china.pdf"_s);
+    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    int pages = 0;
+    const QList<Word> words = readWords(pdf, &pages);
+    // Alcatra first (ordered by description), then Picanha with its two orders' tables.
+    QCOMPARE(pages, 3);
+    QCOMPARE(find(words, u"Alcatra"_s, 0).size(), 1);
+    QCOMPARE(find(words, u"Picanha"_s, 1).size(), 1);
+    QCOMPARE(find(words, u"Picanha"_s, 2).size(), 1);
+    for (int page = 0; page < pages; ++page) {
+        // Title line 18.528 mm below the header's top, naming the destination.
+        const QList<Word> china = find(words, u"China"_s, page);
+        QCOMPARE(china.size(), 1);
+        QVERIFY(qAbs(china.first().y - (6.35 + 18.528) * PtPerMm) < 2.0);
+        QCOMPARE(find(words, u"EXPORTADAS"_s, page).value(0).y, china.first().y);
+        // Footer: maker at the left margin, user, page n of 3.
+        const QList<Word> maker = find(words, u"DORVELTA"_s, page);
+        QCOMPARE(maker.size(), 1);
+        QVERIFY(qAbs(maker.first().x - 6.35 * PtPerMm) < 1.0);
+        QVERIFY(maker.first().y > (210 - 6.35 - 4.498) * PtPerMm);
+        QCOMPARE(find(words, u"TESTE"_s, page).size(), 1);
+        QCOMPARE(find(words, u"Página"_s, page).size(), 1);
+    }
+    // Column headings and a record: the review date sits in its column.
+    const QList<Word> revisao = find(words, u"Revisão"_s, 0);
+    QVERIFY(!revisao.isEmpty());
+    const QList<Word> reviewDate = find(words, u"29/02/2024"_s, 0);
+    QVERIFY(!reviewDate.isEmpty());
+    QVERIFY(reviewDate.first().x > (6.35 + 57.679) * PtPerMm && reviewDate.first().x < (6.35 + 75.936) * PtPerMm);
+    // Fonts are embedded.
+    QProcess fonts;
+    fonts.start(u"pdffonts"_s, {pdf});
+    QVERIFY(fonts.waitForFinished(30000));
+    const QString table = QString::fromUtf8(fonts.readAllStandardOutput());
+    QVERIFY2(table.contains(u"LiberationSans"_s), qPrintable(table));
+    static const QRegularExpression fontLine(uR"(\s(yes|no)\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$)"_s);
+    int fontCount = 0;
+    for (const QString &line : table.split(u'\n')) {
+        const QRegularExpressionMatch m = fontLine.match(line);
+        if (!m.hasMatch())
+            continue;
+        ++fontCount;
+        QVERIFY2(m.captured(1) == u"yes"_s, qPrintable(line));
+    }
+    QVERIFY(fontCount > 0);
+}
+
+void TestReportEndToEnd::dayWithoutOrdersGivesOneBlankPage()
+{
+    const QString pdf = m_dir.filePath(u"empty.pdf"_s);
+    QVERIFY2(write(1, "01/01/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    int pages = 0;
+    const QList<Word> words = readWords(pdf, &pages);
+    QCOMPARE(pages, 1);
+    QVERIFY(words.isEmpty());
+}
+
+void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile_data()
+{
+    QTest::addColumn<double>("company");
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<double>("destination");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    const QString kept = u"kept.pdf"_s;
+    QTest::addRow("unknown destination") << 1.0 << QByteArray("05/03/2024") << 99.0 << QByteArray("PDF") << kept
+                                         << u"O destino 99 não existe"_s;
+    QTest::addRow("company not permitted") << 2.0 << QByteArray("05/03/2024") << 10.0 << QByteArray("PDF") << kept
+                                           << u"A empresa 2 não existe"_s;
+    QTest::addRow("no such date") << 1.0 << QByteArray("31/02/2024") << 10.0 << QByteArray("PDF") << kept
+                                  << u"Data de expedição inválida"_s;
+    QTest::addRow("unknown device") << 1.0 << QByteArray("05/03/2024") << 10.0 << QByteArray("DOC") << kept
+                                    << u"Dispositivo de saída desconhecido"_s;
+    QTest::addRow("folder missing") << 1.0 << QByteArray("05/03/2024") << 10.0 << QByteArray("PDF")
+                                    << u"no-such-folder/report.pdf"_s << u"Cannot write the PDF file"_s;
+}
+
+void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile()
+{
+    QFETCH(double, company);
+    QFETCH(QByteArray, date);
+    QFETCH(double, destination);
+    QFETCH(QByteArray, device);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(file);
+    QFile old(m_dir.filePath(u"kept.pdf"_s));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier report");
+    old.close();
+    QCOMPARE(write(company, date.constData(), destination, 0, device.constData(), path), 1);
+    const QString error = QString::fromLocal8Bit(m_lastError());
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("earlier report"));
+}
+
+QTEST_APPLESS_MAIN(TestReportEndToEnd)
+#include "tst_report_e2e.moc"
