@@ -10,6 +10,7 @@
 #include "data/query.h"
 #include "framework/errordisplay.h"
 #include "framework/tcf_preview7.h"
+#include "printing/memorypipeline.h"
 #include "printing/querypipeline.h"
 #include "printing/report.h"
 #include "printing/reportoutputsettings.h"
@@ -59,7 +60,7 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget *parent, Connection
       m_cdsDestino(std::make_unique<ClientDataSet>()),
       m_dsDestino(new DataSource(this)),
       m_bdeRelatorio(std::make_unique<QueryPipeline>(m_queries->Q_Relatorio())),
-      m_bdeRegistros(std::make_unique<QueryPipeline>(m_queries->Q_Registros()))
+      m_bdeRegistros(std::make_unique<MemoryPipeline>())
 {
     ui->setupUi(this);
     setObjectName(u"F_RControlePreEmbarqueV2"_s);
@@ -79,9 +80,8 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget *parent, Connection
     ui->DBLookupComboBoxEmpresa->setListSource(m_cdsEmpresa.get(), u"CODIGO_EMPRESA"_s, u"RAZAO_SOCIAL"_s);
     ui->DBLookupComboBox1->setListSource(m_cdsDestino.get(), u"ID_DESTINO_ABATE"_s, u"DESCRICAO"_s);
 
-    PreEmbarqueQueries *queries = m_queries.get();
     m_report = new RelatorioPreEmbarque(m_bdeRelatorio.get(), m_bdeRegistros.get(),
-                                        [queries](double product) { queries->openRecords(product); }, this);
+                                        [this](double product) { reopenRecords(product); }, this);
 }
 
 TF_RControlePreEmbarqueV2::~TF_RControlePreEmbarqueV2()
@@ -129,8 +129,37 @@ void TF_RControlePreEmbarqueV2::B_VisualizaClick(QObject *Sender)
     B_ImprimeClick(Sender);
 }
 
+void TF_RControlePreEmbarqueV2::reopenRecords(double product)
+{
+    // The records cannot change while the report is produced (the key sets are this
+    // session's own), so a page's reprinted header need not run the query again; the
+    // rows held in memory also let the table continue on the new page at once.
+    if (m_recordsHeld && product == m_recordsProduct) {
+        m_bdeRegistros->first();
+        return;
+    }
+    m_recordsHeld = false;
+    m_queries->openRecords(product);
+    Query *q = m_queries->Q_Registros();
+    QStringList fields;
+    for (int i = 0; i < q->fieldCount(); ++i)
+        fields << q->fieldName(i);
+    QList<QVariantList> rows;
+    for (; !q->eof(); q->next()) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row.append(q->value(i));
+        rows.append(std::move(row));
+    }
+    m_bdeRegistros->setRows(fields, rows);
+    m_recordsProduct = product;
+    m_recordsHeld = true;
+}
+
 void TF_RControlePreEmbarqueV2::runStatements()
 {
+    m_recordsHeld = false;
     handlers()->oldTipo.clear();
     // Converted in binding order; an unchosen destination stops the run here.
     const double company = keyToFloat(ui->DBLookupComboBoxEmpresa->KeyValue(), u"Empresa"_s);

@@ -12,6 +12,7 @@ class ClientDataSet;
 class Connection;
 class DataSetProvider;
 class DataSource;
+class MemoryPipeline;
 class PreEmbarqueQueries;
 class QDateEdit;
 class QLabel;
@@ -68,6 +69,9 @@ private:
     void openLists();
     // The statements of one run: key sets, then the report rows, for the form's values.
     void runStatements();
+    // Reopens Q_Registros for `product` and holds its rows for BDE_Registros; a reprinted
+    // group header of the same product in the same run rewinds them instead.
+    void reopenRecords(double product);
 
     Ui::TF_RControlePreEmbarqueV2 *ui;
     std::unique_ptr<PreEmbarqueQueries> m_queries;
@@ -78,6 +82,8 @@ private:
     std::unique_ptr<ClientDataSet> m_cdsDestino;
     DataSource *m_dsDestino;
     std::unique_ptr<QueryPipeline> m_bdeRelatorio;
-    std::unique_ptr<QueryPipeline> m_bdeRegistros;
+    std::unique_ptr<MemoryPipeline> m_bdeRegistros;
+    double m_recordsProduct = 0;
+    bool m_recordsHeld = false;
     RelatorioPreEmbarque *m_report;
 };
