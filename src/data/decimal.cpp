@@ -192,11 +192,14 @@ int compare(const Decimal &a, const Decimal &b)
 
 namespace {
 
-// Lets QVariant::toString()/toDouble() work on exact decimals.
+// Lets QVariant::toString()/toDouble() work on exact decimals. A host that links this layer
+// and also loads the module carries two copies of it: the first registration wins.
 const bool convertersRegistered = [] {
     qRegisterMetaType<Decimal>();
-    QMetaType::registerConverter<Decimal, QString>([](const Decimal &d) { return d.toString(); });
-    QMetaType::registerConverter<Decimal, double>([](const Decimal &d) { return d.toDouble(); });
+    if (!QMetaType::hasRegisteredConverterFunction<Decimal, QString>())
+        QMetaType::registerConverter<Decimal, QString>([](const Decimal &d) { return d.toString(); });
+    if (!QMetaType::hasRegisteredConverterFunction<Decimal, double>())
+        QMetaType::registerConverter<Decimal, double>([](const Decimal &d) { return d.toDouble(); });
     return true;
 }();
 
