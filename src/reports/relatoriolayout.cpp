@@ -176,6 +176,14 @@ void buildTableRow(RelatorioLayout &r, ReportPipeline *records)
     band->setHeight(4.233);
     band->setGrowing(false);
 
+    // First on the band, so this row's own texts and lines print over it.
+    auto *cover = band->add<ReportShape>(u"ppShapeTipo"_s);
+    cover->setGeometry(0, 0, 57.679, band->height());
+    cover->setPenWidth(0);
+    cover->setBrushColor(Qt::white);
+    cover->setVisible(false);
+    r.typeCellCover = cover;
+
     int n = 0;
     for (const Column &c : columns()) {
         ++n;
@@ -188,7 +196,8 @@ void buildTableRow(RelatorioLayout &r, ReportPipeline *records)
         if (typeText) {
             t->setWordWrap(true);
             // Its second line runs into the room of the next row, where that row
-            // continues the same record type and hides its own text.
+            // continues the same record type and hides its own text (else the next
+            // row's cover cuts it).
             t->setClipped(false);
             r.ppDBText14 = t;
         } else if (n == 3) {

@@ -196,6 +196,35 @@ private Q_SLOTS:
         QCOMPARE(textsEqual(*pages, 1, u"Síntese de Desossa\n(Produção)"_s).size(), 1);
     }
 
+    void twoLineTypeTextIsCutOnlyWhereTheNextRowStartsAnotherType_data()
+    {
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<bool>("cut");
+        QTest::addRow("next row continues the type") << QList<int>{4, 4} << false;
+        QTest::addRow("next row starts another type") << QList<int>{4, 5} << true;
+    }
+
+    void twoLineTypeTextIsCutOnlyWhereTheNextRowStartsAnotherType()
+    {
+        QFETCH(QList<int>, types);
+        QFETCH(bool, cut);
+        Fixture f;
+        for (int type : types)
+            f.recordsByProduct[7] << record(type, u"R"_s);
+        const PageModelPtr pages = f.run({row(7, 100)});
+        QCOMPARE(textsEqual(*pages, 0, u"Verificação de PH\nPSO/PHS"_s).size(), 1);
+        // A white cover over the second row's type cell, drawn before that row's texts.
+        const double secondRow = Margin + 24.871 + 29.369 + 4.233;
+        bool covered = false;
+        for (const Primitive &p : pages->page(0).items) {
+            if (p.kind != Primitive::Rect || qAbs(p.y - secondRow) > 1e-3 || qAbs(p.x - Margin) > 1e-3)
+                continue;
+            const FillStyle &fill = pages->fills().at(p.style);
+            covered = covered || (fill.filled && fill.brushColor == 0xffffffff && fill.penWidth == 0);
+        }
+        QCOMPARE(covered, cut);
+    }
+
     void footerShowsMakerUserPrintTimeAndPageCount()
     {
         Fixture f;
