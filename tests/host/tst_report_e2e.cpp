@@ -72,12 +72,15 @@ private Q_SLOTS:
     void dayWithoutOrdersGivesOneBlankPage();
     void badInputFailsClearlyAndKeepsTheFile_data();
     void badInputFailsClearlyAndKeepsTheFile();
+    void hostProgramWritesThePdf_data();
+    void hostProgramWritesThePdf();
 
 private:
     int write(double company, const char *date, double destination, double order, const char *device,
               const QString &file);
 
     QTemporaryDir m_dir;
+    QString m_db;
     void *m_handle = nullptr;
     PreEmbarqueArquivoFn m_write = nullptr;
     PreEmbarqueLastErrorFn m_lastError = nullptr;
@@ -88,6 +91,7 @@ void TestReportEndToEnd::initTestCase()
 {
     QVERIFY(!QCoreApplication::instance());
     const QString db = reportfixture::create(m_dir.path());
+    m_db = db;
     m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     QVERIFY2(m_handle, dlerror());
     const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(m_handle, "DBSyncXE"));
@@ -210,6 +214,46 @@ void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile()
     QVERIFY2(error.startsWith(message), qPrintable(error));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("earlier report"));
+}
+
+void TestReportEndToEnd::hostProgramWritesThePdf_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    const QStringList base = {u"--user"_s, QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s};
+    QTest::addRow("written") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s})
+                             << 0 << u"PDF written: "_s;
+    QTest::addRow("no destination") << (base + QStringList{u"--date"_s, u"05/03/2024"_s}) << 2
+                                    << u"--destination are required"_s;
+    QTest::addRow("date not DD/MM/YYYY") << (base + QStringList{u"--date"_s, u"2024-03-05"_s, u"--destination"_s, u"10"_s})
+                                         << 2 << u"--date needs a date as DD/MM/YYYY"_s;
+    QTest::addRow("destination not a number") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"China"_s})
+                                              << 2 << u"--destination needs a whole number"_s;
+    QTest::addRow("destination unknown") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"99"_s})
+                                         << 1 << u"O destino 99 não existe"_s;
+}
+
+void TestReportEndToEnd::hostProgramWritesThePdf()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    const QString pdf = m_dir.filePath(u"host.pdf"_s);
+    QFile::remove(pdf);
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    host.setProcessEnvironment(env);
+    host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH),
+               QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db} + options + QStringList{u"--pdf"_s, pdf});
+    QVERIFY(host.waitForFinished(60000));
+    const QString text = QString::fromLocal8Bit(host.readAllStandardOutput() + host.readAllStandardError());
+    QCOMPARE(host.exitCode(), exitCode);
+    QVERIFY2(text.contains(output), qPrintable(text));
+    QCOMPARE(QFile::exists(pdf), exitCode == 0);
+    if (exitCode == 0)
+        QVERIFY(text.contains(pdf));
 }
 
 QTEST_APPLESS_MAIN(TestReportEndToEnd)
