@@ -74,22 +74,22 @@ quint32 PageBuilder::poolOffset(QStringView text)
     return offset;
 }
 
-double PageBuilder::addText(const TextSpec &spec, QRectF box, QStringView text)
+double PageBuilder::addText(const TextSpec &fmt, QRectF box, QStringView text)
 {
     if (text.isEmpty())
         return box.height();
-    return placeText(spec, box, text);
+    return placeText(fmt, box, text);
 }
 
-double PageBuilder::placeText(const TextSpec &spec, QRectF box, QStringView text)
+double PageBuilder::placeText(const TextSpec &fmt, QRectF box, QStringView text)
 {
-    const int fi = fontIndex(spec.font);
+    const int fi = fontIndex(fmt.font);
     const int face = m_faceOfFont[size_t(fi)];
     const FontSpec &font = m_model->fonts().at(fi);
-    m_measurer.breakLines(face, text, box.width(), spec.wrap, m_lines);
+    m_measurer.breakLines(face, text, box.width(), fmt.wrap, m_lines);
     const QList<TextMeasurer::Line> &lines = m_lines;
     const double inked = double(lines.size() - 1) * font.lineHeight + font.ascent + font.descent;
-    if (spec.stretch && double(lines.size()) * font.lineHeight > box.height())
+    if (fmt.stretch && double(lines.size()) * font.lineHeight > box.height())
         box.setHeight(double(lines.size()) * font.lineHeight);
     bool overflow = inked > box.height() + kClipTolerance;
     for (const TextMeasurer::Line &l : lines)
@@ -102,8 +102,8 @@ double PageBuilder::placeText(const TextSpec &spec, QRectF box, QStringView text
     p.y = float(box.y());
     p.w = float(box.width());
     p.h = float(box.height());
-    p.flags = quint8(spec.alignment);
-    p.style = quint16(m_model->textStyleIndex(TextStyle{quint16(fi), spec.color.rgba(), spec.clip && overflow}));
+    p.flags = quint8(fmt.alignment);
+    p.style = quint16(m_model->textStyleIndex(TextStyle{quint16(fi), fmt.color.rgba(), fmt.clip && overflow}));
     p.data = quint32(page.lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const TextMeasurer::Line &line = lines.at(i);
@@ -111,9 +111,9 @@ double PageBuilder::placeText(const TextSpec &spec, QRectF box, QStringView text
         tl.offset = line.text.isEmpty() ? 0 : poolOffset(line.text);
         tl.length = quint16(std::min<qsizetype>(line.text.size(), 0xffff));
         tl.last = i + 1 == lines.size() ? 1 : 0;
-        if (spec.alignment != Primitive::AlignLeft) {
+        if (fmt.alignment != Primitive::AlignLeft) {
             const double slack = box.width() - line.width;
-            tl.dx = float(spec.alignment == Primitive::AlignCenter ? slack / 2 : slack);
+            tl.dx = float(fmt.alignment == Primitive::AlignCenter ? slack / 2 : slack);
         }
         page.lines.append(tl);
     }
@@ -121,9 +121,9 @@ double PageBuilder::placeText(const TextSpec &spec, QRectF box, QStringView text
     return box.height();
 }
 
-int PageBuilder::reserveText(const TextSpec &spec, QRectF box)
+int PageBuilder::reserveText(const TextSpec &fmt, QRectF box)
 {
-    placeText(spec, box, QStringView());
+    placeText(fmt, box, QStringView());
     return int(m_model->page(m_page).items.size() - 1);
 }
 
@@ -167,11 +167,11 @@ void PageBuilder::addRect(QRectF box, const QColor &penColor, double penWidthPt,
     m_model->pageForBuild(m_page).items.append(p);
 }
 
-double PageBuilder::textHeight(const TextSpec &spec, double width, QStringView text)
+double PageBuilder::textHeight(const TextSpec &fmt, double width, QStringView text)
 {
-    const int fi = fontIndex(spec.font);
+    const int fi = fontIndex(fmt.font);
     const FontSpec &font = m_model->fonts().at(fi);
-    return double(m_measurer.breakLines(m_faceOfFont[size_t(fi)], text, width, spec.wrap).size()) * font.lineHeight;
+    return double(m_measurer.breakLines(m_faceOfFont[size_t(fi)], text, width, fmt.wrap).size()) * font.lineHeight;
 }
 
 static_assert(sizeof(Primitive) == 24, "a primitive stays compact");

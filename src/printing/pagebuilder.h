@@ -32,9 +32,9 @@ public:
     };
     // Lays `text` out in the box (mm); returns the height used (the box's, or more when
     // stretching). An empty text adds nothing.
-    double addText(const TextSpec &spec, QRectF box, QStringView text);
+    double addText(const TextSpec &fmt, QRectF box, QStringView text);
     // Adds a text whose content comes later (page counts); returns its item index.
-    int reserveText(const TextSpec &spec, QRectF box);
+    int reserveText(const TextSpec &fmt, QRectF box);
     // Sets the content of a reserved text on `page`.
     void fillText(int page, int item, QStringView text);
 
@@ -42,12 +42,12 @@ public:
     void addRect(QRectF box, const QColor &penColor, double penWidthPt, const QColor &brush, bool filled);
 
     // Height in mm that `text` needs in a box `width` mm wide.
-    double textHeight(const TextSpec &spec, double width, QStringView text);
+    double textHeight(const TextSpec &fmt, double width, QStringView text);
 
 private:
     int fontIndex(const FontSpec &font);
     quint32 poolOffset(QStringView text);
-    double placeText(const TextSpec &spec, QRectF box, QStringView text);
+    double placeText(const TextSpec &fmt, QRectF box, QStringView text);
 
     std::shared_ptr<PageModel> m_model;
     TextMeasurer &m_measurer;

@@ -42,7 +42,7 @@ void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, 
         switch (p.kind) {
         case Primitive::Text: {
             const TextStyle &st = pages.textStyles().at(p.style);
-            const FontSpec &spec = pages.fonts().at(st.font);
+            const FontSpec &fmt = pages.fonts().at(st.font);
             if (currentFont != st.font) {
                 painter.setFont(fonts[st.font]);
                 currentFont = st.font;
@@ -57,7 +57,7 @@ void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, 
                 painter.setClipRect(QRectF(px(p.x, p.y), QSizeF(p.w * pixelsPerMm, p.h * pixelsPerMm)),
                                     Qt::IntersectClip);
             }
-            double baseline = p.y + spec.ascent;
+            double baseline = p.y + fmt.ascent;
             for (quint32 i = p.data; i < quint32(page.lines.size()); ++i) {
                 const TextLine &l = page.lines.at(i);
                 if (l.length)
@@ -65,7 +65,7 @@ void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, 
                                      QString::fromRawData(page.pool.constData() + l.offset, l.length));
                 if (l.last)
                     break;
-                baseline += spec.lineHeight;
+                baseline += fmt.lineHeight;
             }
             if (st.clip) {
                 painter.restore();

@@ -280,25 +280,25 @@ void ReportLayout::placeObjects(ReportBand *band, double x0, double top, double 
 void ReportLayout::placeText(ReportText *text, double x0, double top)
 {
     const QRectF box(x0 + text->left(), top + text->top(), text->width(), text->height());
-    const PageBuilder::TextSpec spec = specOf(text);
+    const PageBuilder::TextSpec fmt = specOf(text);
     if (text->type() == ReportObject::Type::SystemVariable) {
         auto *var = static_cast<ReportSystemVariable *>(text);
         if (var->needsPageCount()) {
-            m_placeholders.append({m_builder.currentPage(), m_builder.reserveText(spec, box), var});
+            m_placeholders.append({m_builder.currentPage(), m_builder.reserveText(fmt, box), var});
             return;
         }
-        m_builder.addText(spec, box, var->textFor(m_builder.currentPage() + 1, 0, m_printTime));
+        m_builder.addText(fmt, box, var->textFor(m_builder.currentPage() + 1, 0, m_printTime));
         return;
     }
     if (text->type() == ReportObject::Type::DBText) {
         auto *db = static_cast<ReportDBText *>(text);
         if (m_useSnapshot && db->pipeline() == m_snapshotPipeline) {
             const QVariant v = m_snapshot.value(db->fieldName().toLower());
-            m_builder.addText(spec, box, DisplayFormat::format(v, db->displayFormat()));
+            m_builder.addText(fmt, box, DisplayFormat::format(v, db->displayFormat()));
             return;
         }
     }
-    m_builder.addText(spec, box, text->text());
+    m_builder.addText(fmt, box, text->text());
 }
 
 void ReportLayout::runSubReport(ReportSubReport *sub, double x0, double bandTop)

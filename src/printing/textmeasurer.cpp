@@ -17,7 +17,7 @@ constexpr qsizetype kCachedLength = 64;
 
 struct Face
 {
-    FontSpec spec;
+    FontSpec fmt;
     QFontMetricsF metrics;
     StringIndex index;
     std::vector<QString> texts;
@@ -45,13 +45,13 @@ TextMeasurer::~TextMeasurer()
     delete d;
 }
 
-int TextMeasurer::face(const FontSpec &spec) const
+int TextMeasurer::face(const FontSpec &fmt) const
 {
     for (size_t i = 0; i < d->faces.size(); ++i)
-        if (d->faces[i]->spec.sameFace(spec))
+        if (d->faces[i]->fmt.sameFace(fmt))
             return int(i);
-    const QFont font = ReportFonts::font(spec.family, spec.pointSize, spec.bold, spec.italic);
-    auto f = std::make_unique<Face>(Face{spec, QFontMetricsF(font, &d->reference), {}, {}, {}});
+    const QFont font = ReportFonts::font(fmt.family, fmt.pointSize, fmt.bold, fmt.italic);
+    auto f = std::make_unique<Face>(Face{fmt, QFontMetricsF(font, &d->reference), {}, {}, {}});
     d->faces.push_back(std::move(f));
     return int(d->faces.size() - 1);
 }
