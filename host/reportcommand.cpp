@@ -2,6 +2,7 @@
 #include "reportcommand.h"
 
 #include "command.h"
+#include "hostsession.h"
 #include "moduleloader.h"
 
 #include <QDate>
@@ -19,11 +20,6 @@ struct ReportOptions
     QString server, user, company, date, destination, order = u"0"_s, pdf, archive;
 };
 
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "preembarque: %s\n", message.toLocal8Bit().constData());
-}
-
 [[noreturn]] void usage(const QString &problem)
 {
     throw UsageError{problem};
@@ -37,11 +33,6 @@ double wholeNumber(const QString &text, const QString &option)
     if (!ok || value < 0)
         usage(option + u" needs a whole number, not \""_s + text + u"\""_s);
     return double(value);
-}
-
-bool hasLineBreak(const QString &value)
-{
-    return value.contains(u'\r') || value.contains(u'\n');
 }
 
 ReportOptions parse(const QStringList &args)
@@ -85,40 +76,14 @@ int runReport(const QStringList &args)
     const bool pdf = !o.pdf.isEmpty();
     const QString file = QFileInfo(pdf ? o.pdf : o.archive).absoluteFilePath();
 
-    const QString password = qEnvironmentVariable("PREEMBARQUE_PASSWORD");
-    if (password.isEmpty()) {
-        printError(u"set the environment variable PREEMBARQUE_PASSWORD to the database user's password"_s);
-        return 1;
-    }
-    if (hasLineBreak(password)) {
-        printError(u"PREEMBARQUE_PASSWORD may not contain line breaks"_s);
-        return 1;
-    }
-
     ModuleLoader module;
-    if (!module.load()) {
-        printError(module.errorString());
+    if (connectModule(module, o.server, o.user, QString::number(qlonglong(company))) != 0)
         return 1;
-    }
-    QString block = u"SERVER NAME="_s + o.server + u"\r\nUSER NAME="_s + o.user + u"\r\nPASSWORD="_s + password
-                    + u"\r\nDEFAULT COMPANY="_s + QString::number(qlonglong(company)) + u"\r\n"_s;
-    QByteArray bytes = block.toLocal8Bit();
-    int status = module.DBSyncXE(nullptr, nullptr, bytes.constData());
-    bytes.fill('\0');
-    block.fill(u'\0');
-    if (status == 0)
-        status = module.Ex_RControlePreEmbarqueV2Arquivo(company, o.date.toLocal8Bit().constData(), destination, order,
-                                                         pdf ? "PDF" : "Archive", file.toLocal8Bit().constData());
-    if (status != 0) {
-        const QString message = module.lastError();
-        module.LibExit();
-        printError(message);
+    const int status = module.Ex_RControlePreEmbarqueV2Arquivo(
+        company, o.date.toLocal8Bit().constData(), destination, order, pdf ? "PDF" : "Archive",
+        file.toLocal8Bit().constData());
+    if (finishModule(module, status) != 0)
         return 1;
-    }
-    if (module.LibExit() != 0) {
-        printError(module.lastError());
-        return 1;
-    }
     std::printf("%s written: %s\n", pdf ? "PDF" : "Archive", file.toLocal8Bit().constData());
     return 0;
 }

@@ -2,12 +2,12 @@
 #include "showcommand.h"
 
 #include "command.h"
+#include "hostsession.h"
 #include "moduleloader.h"
 
 #include <QApplication>
 #include <QString>
 
-#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -22,19 +22,9 @@ struct ShowOptions
     bool nonModal = false;
 };
 
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "preembarque: %s\n", message.toLocal8Bit().constData());
-}
-
 [[noreturn]] void usage(const QString &problem)
 {
     throw UsageError{problem};
-}
-
-bool hasLineBreak(const QString &value)
-{
-    return value.contains(u'\r') || value.contains(u'\n');
 }
 
 } // namespace
@@ -64,22 +54,6 @@ int runShow(const QStringList &args)
     if (hasLineBreak(options.server) || hasLineBreak(options.user) || hasLineBreak(options.company))
         usage(u"option values may not contain line breaks"_s);
 
-    const QString password = qEnvironmentVariable("PREEMBARQUE_PASSWORD");
-    if (password.isEmpty()) {
-        printError(u"set the environment variable PREEMBARQUE_PASSWORD to the database user's password"_s);
-        return 1;
-    }
-    if (hasLineBreak(password)) {
-        printError(u"PREEMBARQUE_PASSWORD may not contain line breaks"_s);
-        return 1;
-    }
-
-    ModuleLoader module;
-    if (!module.load()) {
-        printError(module.errorString());
-        return 1;
-    }
-
     // Non-modal needs an event loop that lives after the export returns: ours.
     std::unique_ptr<QApplication> app;
     static int argc = 1;
@@ -88,29 +62,11 @@ int runShow(const QStringList &args)
     if (options.nonModal)
         app = std::make_unique<QApplication>(argc, argv);
 
-    QString block = u"SERVER NAME="_s + options.server + u"\r\nUSER NAME="_s + options.user
-                    + u"\r\nPASSWORD="_s + password + u"\r\n"_s;
-    if (!options.company.isEmpty())
-        block += u"DEFAULT COMPANY="_s + options.company + u"\r\n"_s;
-    QByteArray bytes = block.toLocal8Bit();
-
-    int status = module.DBSyncXE(nullptr, nullptr, bytes.constData());
-    bytes.fill('\0');
-    block.fill(u'\0');
-    if (status == 0) {
-        status = module.Ex_F_RControlePreEmbarqueV2(nullptr, options.nonModal ? 0 : 1);
-        if (status == 0 && app)
-            app->exec();
-    }
-    if (status != 0) {
-        const QString message = module.lastError();
-        module.LibExit();
-        printError(message);
+    ModuleLoader module;
+    if (connectModule(module, options.server, options.user, options.company) != 0)
         return 1;
-    }
-    if (module.LibExit() != 0) {
-        printError(module.lastError());
-        return 1;
-    }
-    return 0;
+    const int status = module.Ex_F_RControlePreEmbarqueV2(nullptr, options.nonModal ? 0 : 1);
+    if (status == 0 && app)
+        app->exec();
+    return finishModule(module, status);
 }

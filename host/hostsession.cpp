@@ -1,0 +1,61 @@
+// Connecting the module the way every host does: one text block through DBSyncXE.
+#include "hostsession.h"
+
+#include "moduleloader.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "preembarque: %s\n", message.toLocal8Bit().constData());
+}
+
+bool hasLineBreak(const QString &value)
+{
+    return value.contains(u'\r') || value.contains(u'\n');
+}
+
+int connectModule(ModuleLoader &module, const QString &server, const QString &user,
+                  const QString &company)
+{
+    const QString password = qEnvironmentVariable("PREEMBARQUE_PASSWORD");
+    if (password.isEmpty()) {
+        printError(u"set the environment variable PREEMBARQUE_PASSWORD to the database user's password"_s);
+        return 1;
+    }
+    if (hasLineBreak(password)) {
+        printError(u"PREEMBARQUE_PASSWORD may not contain line breaks"_s);
+        return 1;
+    }
+    if (!module.load()) {
+        printError(module.errorString());
+        return 1;
+    }
+    QString block = u"SERVER NAME="_s + server + u"\r\nUSER NAME="_s + user + u"\r\nPASSWORD="_s
+                    + password + u"\r\n"_s;
+    if (!company.isEmpty())
+        block += u"DEFAULT COMPANY="_s + company + u"\r\n"_s;
+    QByteArray bytes = block.toLocal8Bit();
+    const int status = module.DBSyncXE(nullptr, nullptr, bytes.constData());
+    // The password should not linger in memory longer than the call needs it.
+    bytes.fill('\0');
+    block.fill(u'\0');
+    return status == 0 ? 0 : finishModule(module, status);
+}
+
+int finishModule(ModuleLoader &module, int status)
+{
+    if (status != 0) {
+        const QString message = module.lastError();
+        module.LibExit();
+        printError(message);
+        return 1;
+    }
+    if (module.LibExit() != 0) {
+        printError(module.lastError());
+        return 1;
+    }
+    return 0;
+}
