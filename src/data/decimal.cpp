@@ -161,7 +161,15 @@ QString Decimal::toString(QChar decimalSeparator) const
 
 double Decimal::toDouble() const
 {
-    // strtod rounds correctly from the exact text; a division would not.
+    // An integer below 2^53 and a power of ten up to 1e22 are both exact doubles, so one
+    // division rounds correctly, exactly as parsing the text would; parsing is the slow
+    // path for everything wider.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr i128 exactLimit = i128(1) << 53;
+    if (m_scale >= 0 && m_scale <= 22 && m_unscaled > -exactLimit && m_unscaled < exactLimit)
+        return double(qint64(m_unscaled)) / kPowers[m_scale];
     return toString().toDouble();
 }
 

@@ -69,6 +69,25 @@ private Q_SLOTS:
         QCOMPARE(Decimal::fromDouble(value, scale).toString(), expected);
     }
 
+    // The quick conversion must give the very double that parsing the exact text gives.
+    void toDoubleMatchesParsingTheText()
+    {
+        const QStringList samples = {u"0.1"_s, u"0.3"_s, u"-2.675"_s, u"1234567.891"_s,
+                                     u"9007199254740991"_s, u"9007199254740993"_s,
+                                     u"0.000000000000000000001"_s, u"123456789.123456789"_s,
+                                     u"-99999999999999999999.5"_s};
+        for (const QString &text : samples)
+            QCOMPARE(Decimal::parse(text).toDouble(), text.toDouble());
+        // A deterministic sweep over weights with three decimals, the plant's common case.
+        quint64 x = 88172645463325252ull;
+        for (int i = 0; i < 20000; ++i) {
+            x ^= x << 13; x ^= x >> 7; x ^= x << 17;
+            const QString text = QString::number(qint64(x % 100000000000ull) - 50000000000ll)
+                                 + u'.' + QString::number(x % 1000).rightJustified(3, u'0');
+            QCOMPARE(Decimal::parse(text).toDouble(), text.toDouble());
+        }
+    }
+
     void comparesByValueAcrossScales()
     {
         QVERIFY(Decimal::parse(u"1.5") == Decimal::parse(u"1.500"));
