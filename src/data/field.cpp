@@ -7,6 +7,7 @@
 #include "data/decimal.h"
 #include "data/typemap.h"
 #include "data/valuecompare.h"
+#include "data/valuetext.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -83,37 +84,7 @@ void Field::setAsString(const QString &text)
 
 QString Field::textOf(const QVariant &value) const
 {
-    if (value.isNull())
-        return {};
-    const FormatSettings &fs = FormatSettings::current();
-    const QMetaType t = value.metaType();
-    if (t == QMetaType::fromType<Decimal>())
-        return value.value<Decimal>().toString(fs.decimalSeparator);
-    switch (t.id()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        QString s = QString::number(value.toDouble(), 'g', 15);
-        s.replace(QLatin1Char('.'), fs.decimalSeparator);
-        return s;
-    }
-    case QMetaType::QDate:
-        return formatDateTime(fs.shortDateFormat, QDateTime(value.toDate(), QTime(0, 0)), fs);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        QString s = formatDateTime(fs.shortDateFormat, dt, fs);
-        if (dt.time() != QTime(0, 0))
-            s += QLatin1Char(' ') + formatDateTime(u"hh:nn:ss", dt, fs);
-        return s;
-    }
-    case QMetaType::SChar:
-    case QMetaType::Char:
-    case QMetaType::Short:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return QString::number(value.toLongLong());
-    default:
-        return value.toString();
-    }
+    return valueText(value);
 }
 
 QVariant Field::convert(const QVariant &value) const

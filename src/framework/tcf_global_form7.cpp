@@ -1,5 +1,7 @@
 // Base window of the framework: look, Enter navigation and provider-flag helpers.
 #include "framework/tcf_global_form7.h"
+
+#include "framework/formfonts.h"
 #include "ui_tcf_global_form7.h"
 
 #include "data/clientdataset.h"
@@ -21,23 +23,12 @@ void makeWhite(QWidget *w)
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
-
-void substituteFormFont()
-{
-    // The form font has no free original; these are metric-close stand-ins.
-    static const bool done = [] {
-        QFont::insertSubstitutions(u"MS Sans Serif"_s,
-                                   {u"Liberation Sans"_s, u"DejaVu Sans"_s, u"Nimbus Sans"_s});
-        return true;
-    }();
-    Q_UNUSED(done);
-}
 } // namespace
 
 TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     : QDialog(parent), ui(new Ui::TCF_Global_Form7)
 {
-    substituteFormFont();
+    substituteFormFonts();
     ui->setupUi(this);
     makeWhite(ui->Panel_ToolBar);
     makeWhite(ui->Panel_TopToolBar);

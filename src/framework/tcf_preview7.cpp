@@ -1,6 +1,8 @@
 // The preview window: generation on the page-number box's first focus, paging, zoom,
 // navigation keys and printing.
 #include "framework/tcf_preview7.h"
+
+#include "framework/formfonts.h"
 #include "ui_tcf_preview7.h"
 
 #include "common/formatsettings.h"
@@ -28,15 +30,6 @@ void setTextColor(QWidget *w, QPalette::ColorRole role, const QColor &color)
     w->setPalette(p);
 }
 
-void substituteFormFont()
-{
-    static const bool done = [] {
-        QFont::insertSubstitutions(u"MS Sans Serif"_s,
-                                   {u"Liberation Sans"_s, u"DejaVu Sans"_s, u"Nimbus Sans"_s});
-        return true;
-    }();
-    Q_UNUSED(done);
-}
 
 // The number as the general number-to-text conversion writes it: up to 15 significant
 // digits, the current decimal separator, exponent form for very large or small values.
@@ -61,7 +54,7 @@ int toInteger(const QString &text)
 TCF_Preview7::TCF_Preview7(QWidget *parent)
     : QDialog(parent), ui(new Ui::TCF_Preview7), m_popupMenu(new QMenu(this))
 {
-    substituteFormFont();
+    substituteFormFonts();
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);

@@ -2,6 +2,7 @@
 #include "printing/displayformat.h"
 
 #include "data/decimal.h"
+#include "data/valuetext.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -78,34 +79,6 @@ QString numberText(const QVariant &value, int decimals, bool &ok)
     return {};
 }
 
-QString plainText(const QVariant &value, const FormatSettings &fs)
-{
-    if (value.metaType() == QMetaType::fromType<Decimal>())
-        return value.value<Decimal>().toString(fs.decimalSeparator);
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        // Shortest-style text with 15 significant digits, as %.15g.
-        char buf[40];
-        const auto r = std::to_chars(buf, buf + sizeof buf, value.toDouble(), std::chars_format::general, 15);
-        QString s = QString::fromLatin1(buf, r.ptr - buf);
-        s.replace(QLatin1Char('.'), fs.decimalSeparator);
-        return s;
-    }
-    case QMetaType::QDate:
-        return formatDateTime(fs.shortDateFormat, QDateTime(value.toDate(), QTime(0, 0)), fs);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        QString s = formatDateTime(fs.shortDateFormat, dt, fs);
-        if (dt.time() != QTime(0, 0))
-            s += QLatin1Char(' ') + formatDateTime(u"hh:nn:ss", dt, fs);
-        return s;
-    }
-    default:
-        return value.toString();
-    }
-}
-
 }  // namespace
 
 QString DisplayFormat::format(const QVariant &value, const QString &pattern, const FormatSettings &fs)
@@ -113,7 +86,7 @@ QString DisplayFormat::format(const QVariant &value, const QString &pattern, con
     if (!value.isValid() || value.isNull())
         return {};
     if (pattern.isEmpty())
-        return plainText(value, fs);
+        return valueText(value, fs);
     if (isDatePattern(pattern)) {
         QDateTime dt;
         if (value.metaType().id() == QMetaType::QDate)
@@ -122,7 +95,7 @@ QString DisplayFormat::format(const QVariant &value, const QString &pattern, con
             dt = value.toDateTime();
         else if (value.metaType().id() == QMetaType::QString)
             dt = QDateTime::fromString(value.toString(), Qt::ISODate);
-        return dt.isValid() ? formatDateTime(pattern, dt, fs) : plainText(value, fs);
+        return dt.isValid() ? formatDateTime(pattern, dt, fs) : valueText(value, fs);
     }
     const QString section = pattern.section(QLatin1Char(';'), 0, 0);
     const qsizetype dot = section.indexOf(QLatin1Char('.'));
@@ -133,7 +106,7 @@ QString DisplayFormat::format(const QVariant &value, const QString &pattern, con
                 ++decimals;
     bool ok;
     const QString text = numberText(value, decimals, ok);
-    return ok ? formatNumberText(text, pattern, fs) : plainText(value, fs);
+    return ok ? formatNumberText(text, pattern, fs) : valueText(value, fs);
 }
 
 QString DisplayFormat::formatNumberText(const QString &decimalText, const QString &pattern,
