@@ -85,6 +85,7 @@ private Q_SLOTS:
     void openingGeneratesOnceAndShowsFirstPage();
     void typedPageAndEnterGoesThere();
     void pagingButtonsFollowTheBox();
+    void pageBoxGroupsThousandsOnlyWhileUnfocused();
     void pageKeysAtPageEdges_data();
     void pageKeysAtPageEdges();
     void homeEndAndArrows_data();
@@ -264,6 +265,22 @@ void tst_Preview7::pagingButtonsFollowTheBox()
     // While the box has the focus its text is all selected, ready for a new number.
     QCOMPARE(QApplication::focusWidget(), m_window->NumEdit1());
     QCOMPARE(m_window->NumEdit1()->selectedText(), u"1"_s);
+}
+
+void tst_Preview7::pageBoxGroupsThousandsOnlyWhileUnfocused()
+{
+    open(1000);
+    press(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(m_window->ppViewer1()->AbsolutePageNo(), 1000);
+    TNumEdit *box = m_window->NumEdit1();
+    QCOMPARE(box->text(), u"1000"_s);
+    m_window->AdrockComboBox1()->setFocus();
+    QTRY_VERIFY(!box->hasFocus());
+    QCOMPARE(box->shownText(), u"1.000"_s);
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(box->text(), u"1000"_s);
+    QCOMPARE(box->selectedText(), u"1000"_s);
 }
 
 void tst_Preview7::pageKeysAtPageEdges_data()
