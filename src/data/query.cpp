@@ -78,29 +78,41 @@ static QueryBackend *backendFor(Connection &c)
                                                     : createOracleBackend(c);
 }
 
+namespace {
+struct PreparedRun
+{
+    SqlText::Parsed parsed;
+    BoundParams params;
+};
+
+// What every run needs first: the text with each parameter bound once by name, and an open
+// connection (opened on demand, so its after-connect hook runs before the statement).
+PreparedRun prepareRun(Connection *connection, const QString &text, const auto &values)
+{
+    if (!connection)
+        throw ModuleError(u"The query has no connection"_s);
+    PreparedRun run{SqlText::parse(text), {}};
+    run.params = collect(run.parsed.names, values);
+    connection->ensureOpen();
+    return run;
+}
+} // namespace
+
 qint64 Query::execSql()
 {
-    if (!m_connection)
-        throw ModuleError(u"The query has no connection"_s);
     close();
-    const SqlText::Parsed parsed = SqlText::parse(text());
-    const BoundParams params = collect(parsed.names, m_values);
-    m_connection->ensureOpen();
+    const PreparedRun run = prepareRun(m_connection, text(), m_values);
     std::unique_ptr<QueryBackend> backend(backendFor(*m_connection));
-    return backend->exec(parsed.text, params);
+    return backend->exec(run.parsed.text, run.params);
 }
 
 void Query::open()
 {
-    if (!m_connection)
-        throw ModuleError(u"The query has no connection"_s);
     close();
-    const SqlText::Parsed parsed = SqlText::parse(text());
-    const BoundParams params = collect(parsed.names, m_values);
-    m_connection->ensureOpen();
+    const PreparedRun run = prepareRun(m_connection, text(), m_values);
     auto d = std::make_unique<Private>();
     d->backend.reset(backendFor(*m_connection));
-    d->columns = d->backend->open(parsed.text, params);
+    d->columns = d->backend->open(run.parsed.text, run.params);
     d->eof = !d->backend->step(d->columns, d->row);
     d->rowIndex = d->eof ? -1 : 0;
     m_d = std::move(d);
