@@ -1,0 +1,2 @@
+// Placeholder until built.
+#include "search/gridstyles.h"

@@ -1,0 +1,2 @@
+// Placeholder until built.
+#pragma once
