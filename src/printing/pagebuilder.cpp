@@ -167,6 +167,18 @@ void PageBuilder::addRect(QRectF box, const QColor &penColor, double penWidthPt,
     m_model->pageForBuild(m_page).items.append(p);
 }
 
+double PageBuilder::textWidth(const TextSpec &fmt, QStringView text)
+{
+    return m_measurer.width(m_faceOfFont[size_t(fontIndex(fmt.font))], text);
+}
+
+void PageBuilder::moveItems(int page, int first, int last, double dx)
+{
+    PageData &pd = m_model->pageForBuild(page);
+    for (int i = first; i < last; ++i)
+        pd.items[i].x += float(dx);
+}
+
 double PageBuilder::textHeight(const TextSpec &fmt, double width, QStringView text)
 {
     const int fi = fontIndex(fmt.font);

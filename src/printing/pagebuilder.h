@@ -41,6 +41,11 @@ public:
     void addLine(QPointF from, QPointF to, const QColor &color, double weightPt);
     void addRect(QRectF box, const QColor &penColor, double penWidthPt, const QColor &brush, bool filled);
 
+    // Width in mm of `text` on one line.
+    double textWidth(const TextSpec &fmt, QStringView text);
+    // Moves items [first, last) of `page` right by `dx` mm (left when negative).
+    void moveItems(int page, int first, int last, double dx);
+
     // Height in mm that `text` needs in a box `width` mm wide.
     double textHeight(const TextSpec &fmt, double width, QStringView text);
 

@@ -49,6 +49,10 @@ public:
     QDateTime printDateTime() const { return m_printTime; }
     void setPrintDateTime(const QDateTime &when) { m_printTime = when; }
 
+    // Tests only: the count that page-count texts show instead of the real one (0: real).
+    void setPageCountForTesting(int count) { m_pageCountForTesting = count; }
+    int pageCountForTesting() const { return m_pageCountForTesting; }
+
     // Lays the report out afresh; errors of handlers and pipelines propagate.
     PageModelPtr generate();
     // The pages of the last generation (null before any).
@@ -84,6 +88,7 @@ private:
     QList<ReportGroup *> m_groups;
     QString m_deviceType = QStringLiteral("Screen");
     QDateTime m_printTime;
+    int m_pageCountForTesting = 0;
     PageModelPtr m_pages;
     QPointer<TppViewer> m_viewer;
 };

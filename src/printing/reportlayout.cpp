@@ -47,6 +47,7 @@ ReportLayout::~ReportLayout() = default;
 PageModelPtr ReportLayout::run()
 {
     ReportFonts::ensureRegistered();
+    findLeftNeighbours();
     const PageSetup &setup = m_report.pageSetup();
     m_model->setPageSize(setup.pageSize());
     m_model->setDocumentName(setup.documentName);
@@ -100,9 +101,10 @@ PageModelPtr ReportLayout::run()
     }
     printPageFooter();
 
-    const int count = m_model->pageCount();
+    const int count = m_report.pageCountForTesting() > 0 ? m_report.pageCountForTesting() : m_model->pageCount();
     for (const Placeholder &p : m_placeholders)
         m_builder.fillText(p.page, p.item, p.variable->textFor(p.page + 1, count, m_printTime));
+    moveLeftNeighbours(count);
     m_builder.finish();
     return m_model;
 }
@@ -235,6 +237,8 @@ void ReportLayout::placeObjects(ReportBand *band, double x0, double top, double 
     for (ReportObject *o : band->objects()) {
         if (!o->isVisible())
             continue;
+        const int page = m_builder.currentPage();
+        const int first = int(m_model->page(page).items.size());
         switch (o->type()) {
         case ReportObject::Type::Label:
         case ReportObject::Type::DBText:
@@ -274,6 +278,46 @@ void ReportLayout::placeObjects(ReportBand *band, double x0, double top, double 
         case ReportObject::Type::SubReport:
             break;
         }
+        if (ReportSystemVariable *var = m_neighbourOf.value(o)) {
+            const int last = int(m_model->page(page).items.size());
+            if (last > first)
+                m_neighbourItems.append({page, first, last, var});
+        }
+    }
+}
+
+void ReportLayout::findLeftNeighbours()
+{
+    QList<ReportBand *> bands{m_report.pageHeader(), m_report.detail(), m_report.pageFooter()};
+    for (ReportGroup *g : m_report.groups())
+        bands << g->header() << g->footer();
+    for (ReportBand *band : std::as_const(bands)) {
+        if (!band)
+            continue;
+        for (ReportObject *o : band->objects()) {
+            if (o->type() != ReportObject::Type::SystemVariable)
+                continue;
+            auto *var = static_cast<ReportSystemVariable *>(o);
+            for (ReportObject *n : var->leftNeighbours())
+                m_neighbourOf.insert(n, var);
+        }
+    }
+}
+
+// The widest text of a late variable is the one with the most digits: the last page's.
+// Its overflow beyond the variable's box moves the neighbours left on every page, so the
+// texts keep their distance at any page count.
+void ReportLayout::moveLeftNeighbours(int count)
+{
+    QHash<ReportSystemVariable *, double> overflow;
+    for (const NeighbourItems &n : std::as_const(m_neighbourItems)) {
+        auto it = overflow.find(n.variable);
+        if (it == overflow.end()) {
+            const double widest = m_builder.textWidth(specOf(n.variable), n.variable->textFor(count, count, m_printTime));
+            it = overflow.insert(n.variable, std::max(0.0, widest - n.variable->width()));
+        }
+        if (*it > 0)
+            m_builder.moveItems(n.page, n.first, n.last, -*it);
     }
 }
 

@@ -14,6 +14,7 @@
 class Report;
 class ReportBand;
 class ReportGroup;
+class ReportObject;
 class ReportPipeline;
 class ReportSubReport;
 class ReportSystemVariable;
@@ -46,6 +47,14 @@ private:
         int item;
         ReportSystemVariable *variable;
     };
+    // Items placed for a left neighbour of a late variable, moved once the count is known.
+    struct NeighbourItems
+    {
+        int page;
+        int first;
+        int last;
+        ReportSystemVariable *variable;
+    };
 
     void startPage();
     void breakPage();
@@ -61,6 +70,8 @@ private:
     void placeText(ReportText *text, double x0, double top);
     void runSubReport(ReportSubReport *sub, double x0, double bandTop);
     double stretchedHeight(ReportBand *band);
+    void findLeftNeighbours();
+    void moveLeftNeighbours(int count);
     int outlineParent() const;
 
     Report &m_report;
@@ -75,6 +86,8 @@ private:
     QList<ActiveGroup> m_active;
     QList<RunningSubReport> m_subReports;
     QList<Placeholder> m_placeholders;
+    QHash<const ReportObject *, ReportSystemVariable *> m_neighbourOf;
+    QList<NeighbourItems> m_neighbourItems;
     // Values of the previous row while group footers print, once the pipeline moved on.
     ReportPipeline *m_snapshotPipeline = nullptr;
     QHash<QString, QVariant> m_snapshot;

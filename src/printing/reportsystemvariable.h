@@ -3,6 +3,8 @@
 
 #include "printing/reporttext.h"
 
+#include <QList>
+
 class ReportSystemVariable : public ReportText
 {
 public:
@@ -20,6 +22,12 @@ public:
 
     // Whether the text needs the page count, so it is filled once layout ends.
     bool needsPageCount() const;
+
+    // Objects left of this text that keep their distance to it: when the widest text of
+    // the report outgrows this box on the left (right-aligned "page n of m" with many
+    // pages), they move left by that overflow, on every page.
+    void addLeftNeighbour(ReportObject *object) { m_leftNeighbours.append(object); }
+    const QList<ReportObject *> &leftNeighbours() const { return m_leftNeighbours; }
     // The text for page `page` (1-based) of `count`, printed at `printTime`.
     QString textFor(int page, int count, const class QDateTime &printTime) const;
     // With no page known: the print time kinds with the current time, else empty.
@@ -28,4 +36,5 @@ public:
 private:
     Kind m_kind = Kind::PrintDateTime;
     QString m_format;
+    QList<ReportObject *> m_leftNeighbours;
 };

@@ -246,20 +246,21 @@ void buildFooters(RelatorioLayout &r, ReportPipeline *footerRows)
     label(band, u"ppLabel5"_s, u"DORVELTA Software"_s, 0, y, 26.374, Line8, 8);
     label(band, u"ppLabel6"_s, u"Usuário:"_s, 98.046, y, 10.583, Line8, 8, false, TextAlignment::Right);
     field(band, u"ppDBText9"_s, footerRows, u"USUARIO"_s, 109.423, y, 46.038, Line8, 8);
-    // "Página n de m" is wider than the box it is right-aligned in, so the print time
-    // and its caption sit further left than designed, clear of it up to three digits.
-    constexpr double shift = 7.3;
-    label(band, u"ppLabel8"_s, u"Emissão:"_s, 231.781 - shift, y, 11.642, Line8, 8);
+    auto *caption = label(band, u"ppLabel8"_s, u"Emissão:"_s, 231.781, y, 11.642, Line8, 8);
     auto *printed = band->add<ReportSystemVariable>(u"ppSystemVariable1"_s);
     printed->setKind(ReportSystemVariable::Kind::PrintDateTime);
     printed->setDisplayFormat(u"dd/mm/yyyy hh:mm"_s);
-    printed->setGeometry(244.74 - shift, y, 22.225, Line8);
+    printed->setGeometry(244.74, y, 22.225, Line8);
     printed->setFont(Arial, 8);
     auto *pages = band->add<ReportSystemVariable>(u"ppSystemVariable2"_s);
     pages->setKind(ReportSystemVariable::Kind::PageNoDesc);
     pages->setAlignment(TextAlignment::Right);
     pages->setGeometry(271.257, y, 11.113, Line8);
     pages->setFont(Arial, 8);
+    // "Página n de m" outgrows its box with the page count; the print time and its
+    // caption keep their distance to the report's widest page text.
+    pages->addLeftNeighbour(caption);
+    pages->addLeftNeighbour(printed);
     // These texts size themselves to their content, so a longer text is never cut.
     printed->setClipped(false);
     pages->setClipped(false);

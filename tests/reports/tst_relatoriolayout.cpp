@@ -5,6 +5,7 @@
 #include "printing/memorypipeline.h"
 #include "printing/report.h"
 #include "printing/reportdbtext.h"
+#include "printing/textmeasurer.h"
 #include "reports/relatoriopreembarque.h"
 
 #include <QHash>
@@ -252,6 +253,41 @@ private Q_SLOTS:
         const PageText maker = textsEqual(*pages, 0, u"DORVELTA Software"_s).value(0);
         QVERIFY(qAbs(maker.box.x() - Margin) < 1e-3);
         QVERIFY(qAbs(maker.box.y() - (210 - Margin - 4.498 + 0.794)) < 1e-3);
+    }
+
+    void footerTextsNeverOverlapAtAnyPageCount_data()
+    {
+        QTest::addColumn<int>("count");
+        for (int count : {9, 99, 107, 1746, 123456})
+            QTest::addRow("%d pages", count) << count;
+    }
+
+    void footerTextsNeverOverlapAtAnyPageCount()
+    {
+        // The widest page text is the last page's; its left edge must clear the print
+        // time, which keeps its designed place while that text fits its box.
+        QFETCH(int, count);
+        Fixture f;
+        f.recordsByProduct[7] = {record(1, u"A"_s)};
+        f.report.ppRelatorio()->setPageCountForTesting(count);
+        const PageModelPtr pages = f.run({row(7, 100)});
+        const QString first = u"Página 1 de %1"_s.arg(count);
+        const PageText pageText = textsEqual(*pages, 0, first).value(0);
+        const PageText printed = textsEqual(*pages, 0, u"06/05/2024 07:08"_s).value(0);
+        const PageText caption = textsEqual(*pages, 0, u"Emissão:"_s).value(0);
+        QVERIFY(!pageText.text.isEmpty() && !printed.text.isEmpty() && !caption.text.isEmpty());
+
+        const FontSpec &font = pages->fonts().at(pages->textStyles().at(pages->page(0).items.at(pageText.item).style).font);
+        TextMeasurer measurer;
+        const double widest = measurer.width(font, u"Página %1 de %1"_s.arg(count));
+        const double printedWidth = measurer.width(font, printed.text);
+        const double boxRight = Margin + 271.257 + 11.113;
+        QVERIFY(qAbs(pageText.box.right() - boxRight) < 1e-3);
+        const double overflow = std::max(0.0, widest - 11.113);
+        QVERIFY(qAbs(printed.box.x() - (Margin + 244.74 - overflow)) < 1e-3);
+        QVERIFY(qAbs(caption.box.x() - (Margin + 231.781 - overflow)) < 1e-3);
+        QVERIFY2(printed.box.x() + printedWidth < boxRight - widest, "the print time ends before the page text");
+        QVERIFY(caption.box.right() <= printed.box.x() + 1e-3);
     }
 
     void productOnTwoOrdersPrintsTwoTablesUnderTheFirstOrder()
