@@ -3,6 +3,7 @@
 
 #include "command.h"
 #include "hostsession.h"
+#include "lastwindowwatcher.h"
 #include "moduleloader.h"
 
 #include <QApplication>
@@ -66,7 +67,9 @@ int runShow(const QStringList &args)
     if (connectModule(module, options.server, options.user, options.company) != 0)
         return 1;
     const int status = module.Ex_F_RControlePreEmbarqueV2(nullptr, options.nonModal ? 0 : 1);
-    if (status == 0 && app)
+    if (status == 0 && app) {
+        LastWindowWatcher watcher;
         app->exec();
+    }
     return finishModule(module, status);
 }
