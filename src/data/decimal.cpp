@@ -3,6 +3,9 @@
 
 #include "common/moduleerror.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,13 +25,14 @@ i128 pow10(int n)
 
 i128 abs128(i128 v) { return v < 0 ? -v : v; }
 
-// Divides by 10^n, rounding half away from zero.
+// Divides by 10^n (0 <= n <= 38), rounding half away from zero.
 i128 roundDiv(i128 v, int n)
 {
     const i128 d = pow10(n);
     i128 q = v / d;
     const i128 r = abs128(v % d);
-    if (r * 2 >= d)
+    // r * 2 could overflow when d is 10^38.
+    if (r >= d - r)
         q += v < 0 ? -1 : 1;
     return q;
 }
@@ -57,20 +61,18 @@ bool Decimal::fromString(QStringView text, Decimal &out, QChar decimalSeparator)
         negative = text[i] == QLatin1Char('-');
         ++i;
     }
-    i128 unscaled = 0;
-    int scale = 0;
-    int digits = 0;
+    // The significant digits (no leading zeros) and how many of the text's digits were
+    // fraction digits; the value is digits * 10^-scale.
+    QVarLengthArray<char, 64> digits;
+    qint64 scale = 0;
     bool anyDigit = false;
     bool inFraction = false;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isDigit() && c.unicode() < 128) {
             anyDigit = true;
-            if (digits > 0 || c != QLatin1Char('0'))
-                ++digits;
-            if (digits > MaxDigits)
-                return false;
-            unscaled = unscaled * 10 + (c.unicode() - '0');
+            if (!digits.isEmpty() || c != QLatin1Char('0'))
+                digits.append(char(c.unicode()));
             if (inFraction)
                 ++scale;
         } else if (!inFraction && (c == decimalSeparator || c == QLatin1Char('.'))) {
@@ -81,28 +83,65 @@ bool Decimal::fromString(QStringView text, Decimal &out, QChar decimalSeparator)
     }
     if (!anyDigit)
         return false;
-    int exponent = 0;
     if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         bool ok = false;
-        exponent = text.mid(i + 1).toInt(&ok);
-        if (!ok || std::abs(exponent) > 2 * MaxDigits)
+        const int exponent = text.mid(i + 1).toInt(&ok);
+        if (!ok || std::abs(exponent) > MaxExponent)
             return false;
+        scale -= exponent;
         i = text.size();
     }
     if (i != text.size())
         return false;
-    scale -= exponent;
-    if (scale < 0) {
-        if (digits - scale > MaxDigits)
-            return false;
-        unscaled *= pow10(-scale);
-        scale = 0;
-    } else if (scale > MaxScale) {
-        unscaled = roundDiv(unscaled, scale - MaxScale);
-        scale = MaxScale;
+
+    if (digits.isEmpty()) {
+        out.m_unscaled = 0;
+        out.m_scale = int(std::clamp<qint64>(scale, 0, MaxScale));
+        return true;
     }
+    // More places than the type holds: round to MaxScale places, exactly.
+    if (scale > MaxScale) {
+        const qint64 drop = scale - MaxScale;
+        scale = MaxScale;
+        if (drop > digits.size()) {
+            digits.clear();
+        } else {
+            const bool up = digits[digits.size() - drop] >= '5';
+            digits.resize(digits.size() - drop);
+            if (up) {
+                qsizetype k = digits.size() - 1;
+                for (; k >= 0 && digits[k] == '9'; --k)
+                    digits[k] = '0';
+                if (k >= 0)
+                    ++digits[k];
+                else
+                    digits.insert(digits.cbegin(), '1');
+            }
+        }
+        if (digits.isEmpty()) {
+            out.m_unscaled = 0;
+            out.m_scale = MaxScale;
+            return true;
+        }
+    }
+    // Trailing zeros of the fraction can go without changing the value.
+    while (digits.size() > MaxDigits && scale > 0 && digits.last() == '0') {
+        digits.removeLast();
+        --scale;
+    }
+    if (scale < 0) {
+        if (digits.size() - scale > MaxDigits)
+            return false;
+        digits.insert(digits.end(), qsizetype(-scale), '0');
+        scale = 0;
+    }
+    if (digits.size() > MaxDigits)
+        return false;
+    i128 unscaled = 0;
+    for (const char d : digits)
+        unscaled = unscaled * 10 + (d - '0');
     out.m_unscaled = negative ? -unscaled : unscaled;
-    out.m_scale = scale;
+    out.m_scale = int(scale);
     return true;
 }
 

@@ -11,14 +11,17 @@ class Decimal
 public:
     static constexpr int MaxScale = 38;
     static constexpr int MaxDigits = 38;
+    // Largest exponent a text may carry ("1E-9999"); beyond it the text is refused.
+    static constexpr int MaxExponent = 9999;
 
     Decimal() = default;
     // Whole number at scale 0.
     Decimal(qint64 value) : m_unscaled(value) {}
 
     // Parses "[-+]digits[.digits]"; `decimalSeparator` may replace the dot, an exponent
-    // ("1.5E3") is accepted. Returns false (and leaves `out` untouched) on anything else
-    // or when the value needs more than 38 digits.
+    // ("1.5E3") is accepted. More than 38 places are rounded half away from zero to 38.
+    // Returns false (and leaves `out` untouched) on anything else or when the value
+    // still needs more than 38 significant digits.
     static bool fromString(QStringView text, Decimal &out, QChar decimalSeparator = QLatin1Char('.'));
     // Same, throwing ModuleError on invalid text.
     static Decimal parse(QStringView text, QChar decimalSeparator = QLatin1Char('.'));

@@ -131,6 +131,10 @@ private Q_SLOTS:
         QTest::addRow("doubled apostrophe") << u"NOME = 'O''Neil'"_s << u"5"_s;
         QTest::addRow("like on a number") << u"PRECO LIKE '%,5%'"_s << u"1"_s;
         QTest::addRow("date") << u"DATA >= '02/03/2024'"_s << u"2,4,5"_s;
+        // Places beyond what a decimal holds round exactly instead of wrapping.
+        QTest::addRow("166 places") << u"PRECO > 0,"_s + QString(165, u'0') + u"1"_s << u"1,2,3,4,5"_s;
+        QTest::addRow("integer rounds to 0") << u"CODIGO = 0,"_s + QString(165, u'0') + u"1"_s << QString();
+        QTest::addRow("rounds to the next cent") << u"PRECO >= 8,24"_s + QString(60, u'9') << u"1,2,3,4,5"_s;
     }
     void filterForms()
     {
@@ -149,6 +153,7 @@ private Q_SLOTS:
         QTest::addRow("unknown field") << u"NOPE = 1"_s;
         QTest::addRow("unknown operator") << u"CODIGO ~ 1"_s;
         QTest::addRow("open literal") << u"NOME = 'Bife"_s;
+        QTest::addRow("39 digits") << u"PRECO = 1"_s + QString(38, u'0');
     }
     void invalidFilterLeavesRowsUnfiltered()
     {

@@ -51,6 +51,53 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ModuleError, Decimal::parse(text));
     }
 
+    // Texts with more places or digits than the type holds: rounded exactly to 38 places
+    // or refused, never a wrapped power of ten (a wrong value, or a division by zero).
+    void longTextsRoundExactlyOrAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");  // empty: refused
+        const QString zero38 = u"0."_s + QString(38, u'0');
+        const QString tiny38 = u"0."_s + QString(37, u'0') + u"1"_s;
+        QTest::addRow("77 places") << u"0."_s + QString(76, u'0') + u"1"_s << zero38;
+        QTest::addRow("166 places") << u"0."_s + QString(165, u'0') + u"1"_s << zero38;
+        QTest::addRow("100000 places") << u"0."_s + QString(99999, u'0') + u"7"_s << zero38;
+        QTest::addRow("38 places kept") << tiny38 << tiny38;
+        QTest::addRow("39th place rounds up") << u"0."_s + QString(38, u'0') + u"5"_s << tiny38;
+        QTest::addRow("39th place rounds down") << u"0."_s + QString(38, u'0') + u"49"_s << zero38;
+        QTest::addRow("negative rounds away") << u"-0."_s + QString(38, u'0') + u"5"_s << u"-"_s + tiny38;
+        QTest::addRow("carry into the whole part") << u"0."_s + QString(40, u'9')
+                                                   << u"1."_s + QString(37, u'0');
+        QTest::addRow("trailing zeros beyond 38 digits") << u"1."_s + QString(40, u'0')
+                                                         << u"1."_s + QString(37, u'0');
+        QTest::addRow("50 fraction digits") << u"0."_s + QString(50, u'3') << u"0."_s + QString(38, u'3');
+        QTest::addRow("tiny exponent") << u"1E-77"_s << zero38;
+        QTest::addRow("exponent rounds up") << u"5E-39"_s << tiny38;
+        QTest::addRow("zero with a large exponent") << u"0E500"_s << u"0"_s;
+        QTest::addRow("39 digits and places") << u"1."_s + QString(37, u'0') + u"11"_s << QString();
+        QTest::addRow("39 whole digits") << u"1"_s + QString(38, u'0') << QString();
+        QTest::addRow("exponent overflows 38 digits") << u"1E38"_s << QString();
+        QTest::addRow("exponent beyond the limit") << u"1E-10000"_s << QString();
+    }
+    void longTextsRoundExactlyOrAreRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Decimal d;
+        QCOMPARE(Decimal::fromString(text, d), !expected.isEmpty());
+        if (expected.isEmpty()) {
+            try {
+                Decimal::parse(text);
+                QFAIL("the text was accepted");
+            } catch (const ModuleError &e) {
+                QCOMPARE(e.message(), u"'"_s + text + u"' is not a valid decimal value"_s);
+            }
+            return;
+        }
+        QCOMPARE(d.toString(), expected);
+        QCOMPARE(d, Decimal::parse(expected));
+    }
+
     void roundsHalfAwayFromZero_data()
     {
         QTest::addColumn<double>("value");
