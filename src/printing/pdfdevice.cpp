@@ -2,13 +2,13 @@
 #include "printing/pdfdevice.h"
 
 #include "common/moduleerror.h"
+#include "printing/checkedsavefile.h"
 #include "printing/pagerenderer.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -27,11 +27,10 @@ QPageLayout layoutFor(const PageModel &pages)
 
 void PdfDevice::write(const PageModel &pages, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ModuleError(u"Cannot write the PDF file \"%1\": %2"_s.arg(path, file.errorString()));
+    CheckedSaveFile file(path, u"Cannot write the PDF file \"%1\""_s);
+    file.open();
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file.device());
         writer.setResolution(kResolution);
         writer.setPageLayout(layoutFor(pages));
         writer.setTitle(pages.documentName());
@@ -47,6 +46,5 @@ void PdfDevice::write(const PageModel &pages, const QString &path)
         }
         painter.end();
     }
-    if (!file.commit())
-        throw ModuleError(u"Cannot write the PDF file \"%1\": %2"_s.arg(path, file.errorString()));
+    file.commit();
 }

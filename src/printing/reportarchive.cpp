@@ -3,10 +3,10 @@
 #include "printing/reportarchive.h"
 
 #include "common/moduleerror.h"
+#include "printing/checkedsavefile.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <bit>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +31,26 @@ void checkCount(QDataStream &s, quint32 count, qint64 minBytesEach)
 {
     if (s.status() != QDataStream::Ok || qint64(count) * minBytesEach > s.device()->bytesAvailable())
         damaged();
+}
+
+// Bounds far beyond any real report, so that sizes and positions read from a file can
+// neither overflow pixel arithmetic nor ask a device for gigabytes.
+constexpr double kMaxPageMm = 3000;
+constexpr double kMaxCoordinateMm = 10000;
+constexpr double kMaxFontPt = 1000;
+constexpr double kMaxFontMetricMm = 1000;
+constexpr double kMaxPenPt = 1000;
+
+// A finite value within [lo, hi]; anything else (NaN included) marks the file damaged.
+void checkRange(double value, double lo, double hi)
+{
+    if (!(value >= lo && value <= hi))
+        damaged();
+}
+
+void checkCoordinate(double value)
+{
+    checkRange(value, -kMaxCoordinateMm, kMaxCoordinateMm);
 }
 }
 
@@ -112,6 +132,10 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
     double w = 0, h = 0;
     QString name;
     s >> w >> h >> name;
+    if (!(w > 0 && h > 0))
+        damaged();
+    checkRange(w, 0, kMaxPageMm);
+    checkRange(h, 0, kMaxPageMm);
     m.setPageSize(QSizeF(w, h));
     m.setDocumentName(name);
     quint32 n = 0;
@@ -120,6 +144,11 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
     for (quint32 i = 0; i < n; ++i) {
         FontSpec f;
         s >> f.family >> f.pointSize >> f.bold >> f.italic >> f.ascent >> f.descent >> f.lineHeight;
+        if (!(f.pointSize > 0))
+            damaged();
+        checkRange(f.pointSize, 0, kMaxFontPt);
+        for (const double metric : {f.ascent, f.descent, f.lineHeight})
+            checkRange(metric, 0, kMaxFontMetricMm);
         m.fontsForBuild().append(f);
     }
     s >> n;
@@ -137,6 +166,7 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
         PenStyle p;
         s >> p.color;
         p.width = getF(s);
+        checkRange(p.width, 0, kMaxPenPt);
         m.pensForBuild().append(p);
     }
     s >> n;
@@ -146,6 +176,7 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
         s >> f.penColor;
         f.penWidth = getF(s);
         s >> f.brushColor >> f.filled;
+        checkRange(f.penWidth, 0, kMaxPenPt);
         m.fillsForBuild().append(f);
     }
     s >> n;
@@ -157,6 +188,7 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
         s >> kind >> node.title >> page >> node.y >> parent;
         if (kind > OutlineNode::SubReportNode || parent < -1 || parent >= qint32(i) || page < 0)
             damaged();
+        checkCoordinate(node.y);
         node.kind = OutlineNode::Kind(kind);
         node.page = page;
         node.parent = parent;
@@ -177,6 +209,8 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
             it.w = getF(s);
             it.h = getF(s);
             s >> it.style >> it.kind >> it.flags >> it.data;
+            for (const float v : {it.x, it.y, it.w, it.h})
+                checkCoordinate(v);
             const qsizetype styles = it.kind == Primitive::Text ? m.textStyles().size()
                                    : it.kind == Primitive::Line ? m.pens().size()
                                    : it.kind == Primitive::Rect ? m.fills().size()
@@ -193,6 +227,7 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
             TextLine l;
             s >> l.offset >> l.length >> l.last;
             l.dx = getF(s);
+            checkCoordinate(l.dx);
             if (qint64(l.offset) + l.length > p.pool.size())
                 damaged();
             p.lines.append(l);
@@ -212,12 +247,10 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
 
 void ReportArchive::save(const PageModel &pages, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ModuleError(u"Cannot write the report archive \"%1\": %2"_s.arg(path, file.errorString()));
+    CheckedSaveFile file(path, u"Cannot write the report archive \"%1\""_s);
+    file.open();
     file.write(toBytes(pages));
-    if (!file.commit())
-        throw ModuleError(u"Cannot write the report archive \"%1\": %2"_s.arg(path, file.errorString()));
+    file.commit();
 }
 
 PageModel ReportArchive::load(const QString &path)

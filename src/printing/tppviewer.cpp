@@ -11,11 +11,24 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kOutlineWidth = 180;
 constexpr int kIncrement = 16;
+// The largest page image the viewer renders at once (128 MB); a larger page, at a high
+// zoom or of an odd size, is drawn straight into the visible part instead.
+constexpr double kMaxImagePixels = 32.0 * 1024 * 1024;
+// Keeps pixel sizes within int arithmetic whatever the zoom and the page.
+constexpr double kMaxSidePixels = 1 << 24;
+
+int sidePixels(double pixels)
+{
+    return qRound(std::clamp(pixels, 1.0, kMaxSidePixels));
+}
 }
 
 int TppScrollBar::position() const
@@ -132,7 +145,7 @@ QSize TppViewer::pageSizePx() const
 {
     const QSizeF page = m_pages ? m_pages->pageSize() : QSizeF(210, 297);
     const double s = scale();
-    return QSize(qRound(page.width() * s), qRound(page.height() * s));
+    return QSize(sidePixels(page.width() * s), sidePixels(page.height() * s));
 }
 
 int TppViewer::PageCount() const
@@ -258,8 +271,15 @@ bool TppViewer::findText(const QString &text)
 QImage TppViewer::renderPage(int index, double pixelsPerMm) const
 {
     const QSizeF page = m_pages ? m_pages->pageSize() : QSizeF(210, 297);
-    QImage image(std::max(1, qRound(page.width() * pixelsPerMm)), std::max(1, qRound(page.height() * pixelsPerMm)),
-                 QImage::Format_ARGB32_Premultiplied);
+    double width = page.width() * pixelsPerMm;
+    double height = page.height() * pixelsPerMm;
+    if (!(width * height <= kMaxImagePixels)) {
+        const double shrink = std::sqrt(kMaxImagePixels / (width * height));
+        pixelsPerMm *= shrink;
+        width = std::max(1.0, std::floor(width * shrink));
+        height = std::floor(kMaxImagePixels / width);
+    }
+    QImage image(sidePixels(width), sidePixels(height), QImage::Format_ARGB32_Premultiplied);
     image.fill(m_pageColor);
     if (m_pages) {
         QPainter painter(&image);
@@ -295,12 +315,19 @@ void TppViewer::paintEvent(QPaintEvent *)
     if (contentW < viewport()->width())
         x = (viewport()->width() - page.width()) / 2;
     const int y = m_deadSpace - verticalScrollBar()->value();
-    if (m_cachePage != m_page || m_cacheScale != s) {
-        m_cache = renderPage(m_page, s);
-        m_cachePage = m_page;
-        m_cacheScale = s;
+    if (double(page.width()) * page.height() > kMaxImagePixels) {
+        m_cache = QImage();
+        m_cachePage = -1;
+        painter.fillRect(QRect(QPoint(x, y), page).intersected(viewport()->rect()), m_pageColor);
+        PageRenderer::render(painter, *m_pages, m_page, s, QPointF(x, y));
+    } else {
+        if (m_cachePage != m_page || m_cacheScale != s) {
+            m_cache = renderPage(m_page, s);
+            m_cachePage = m_page;
+            m_cacheScale = s;
+        }
+        painter.drawImage(QPoint(x, y), m_cache);
     }
-    painter.drawImage(QPoint(x, y), m_cache);
     if (!m_highlight.isNull()) {
         const QRectF r(x + m_highlight.x() * s, y + m_highlight.y() * s, m_highlight.width() * s, m_highlight.height() * s);
         painter.fillRect(r, QColor(255, 230, 0, 90));

@@ -101,7 +101,8 @@ public:
     bool findText(const QString &text);
     QRectF highlight() const { return m_highlight; }
 
-    // The current page as the screen shows it (tests, thumbnails).
+    // A page as the screen shows it (tests, thumbnails); a scale that would give an
+    // image of more than 32 mega-pixels is lowered to fit.
     QImage renderPage(int index, double pixelsPerMm) const;
 
 Q_SIGNALS:

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,6 +39,15 @@ PageModelPtr sampleModel()
     return model;
 }
 
+// The sample's archive after `change` altered a copy of its pages.
+template<typename Change>
+QByteArray alteredArchive(Change change)
+{
+    PageModel m = *sampleModel();
+    change(m);
+    return ReportArchive::toBytes(m);
+}
+
 QImage render(const PageModel &m, int page)
 {
     QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
@@ -54,6 +65,8 @@ private Q_SLOTS:
     void roundTripGivesTheSamePages();
     void badFilesGiveAClearError_data();
     void badFilesGiveAClearError();
+    void absurdValuesAreRefused_data();
+    void absurdValuesAreRefused();
     void unwritablePathReportsTheFileError();
 };
 
@@ -106,6 +119,44 @@ void TestReportArchive::badFilesGiveAClearError()
         QFAIL("a bad archive was accepted");
     } catch (const ModuleError &e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+}
+
+// Well-formed archives whose sizes, fonts or positions no report has: refused on reading,
+// before a viewer or printer could turn them into undefined pixel arithmetic or gigabytes.
+void TestReportArchive::absurdValuesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto pageSize = [](double w, double h) { return alteredArchive([=](PageModel &m) { m.setPageSize({w, h}); }); };
+    QTest::addRow("NaN page width") << pageSize(nan, 210);
+    QTest::addRow("infinite page height") << pageSize(297, inf);
+    QTest::addRow("page 1 x 5000 mm") << pageSize(1, 5000);
+    QTest::addRow("zero page width") << pageSize(0, 210);
+    QTest::addRow("negative page height") << pageSize(297, -210);
+    QTest::addRow("NaN font size") << alteredArchive([=](PageModel &m) { m.fontsForBuild()[0].pointSize = nan; });
+    QTest::addRow("zero font size") << alteredArchive([](PageModel &m) { m.fontsForBuild()[0].pointSize = 0; });
+    QTest::addRow("huge font size") << alteredArchive([](PageModel &m) { m.fontsForBuild()[0].pointSize = 1e9; });
+    QTest::addRow("infinite line height") << alteredArchive([=](PageModel &m) { m.fontsForBuild()[0].lineHeight = inf; });
+    QTest::addRow("NaN pen width") << alteredArchive([=](PageModel &m) {
+        m.pensForBuild().append(PenStyle{0xff000000, float(nan)});
+    });
+    QTest::addRow("NaN x") << alteredArchive([=](PageModel &m) { m.pageForBuild(0).items[0].x = float(nan); });
+    QTest::addRow("infinite height") << alteredArchive([=](PageModel &m) { m.pageForBuild(0).items[0].h = float(inf); });
+    QTest::addRow("far-away y") << alteredArchive([](PageModel &m) { m.pageForBuild(0).items[0].y = 1e30f; });
+    QTest::addRow("NaN line offset") << alteredArchive([=](PageModel &m) { m.pageForBuild(0).lines[0].dx = float(nan); });
+    QTest::addRow("NaN outline position") << alteredArchive([=](PageModel &m) { m.outlineForBuild()[0].y = nan; });
+}
+
+void TestReportArchive::absurdValuesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    try {
+        ReportArchive::fromBytes(bytes);
+        QFAIL("an archive with absurd values was accepted");
+    } catch (const ModuleError &e) {
+        QCOMPARE(e.message(), u"The report archive is truncated or damaged."_s);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "printing/tppviewer.h"
 
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void scrollBoxClampsToRangeMinusClient();
     void printGoesThroughTheDialogWithoutRelayout();
     void findTextAndOutline();
+    void pageImageIsCappedWhateverTheZoom();
 
 private:
     std::unique_ptr<LayoutFixture> m_f;
@@ -150,6 +152,31 @@ void TestTppViewer::findTextAndOutline()
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->childCount(), 3);
     QCOMPARE(tree->topLevelItem(0)->child(1)->text(0), u"Página 2"_s);
+}
+
+// A narrow, tall page at page width, or any page at a high zoom, would need an image of
+// gigabytes; the viewer renders at most 32 mega-pixels at once and draws the rest directly.
+void TestTppViewer::pageImageIsCappedWhateverTheZoom()
+{
+    auto tall = std::make_shared<PageModel>();
+    tall->setPageSize(QSizeF(1, 3000));
+    tall->addPage();
+    TppViewer v;
+    v.resize(1200, 600);
+    v.show();
+    v.setPages(tall);
+    QVERIFY(v.scale() > 1000);  // page width: more than a thousand pixels per millimetre
+    const QImage page = v.renderPage(0, v.scale());
+    QVERIFY(qint64(page.width()) * page.height() <= 32 * 1024 * 1024);
+    QVERIFY(!page.isNull());
+    const QImage shown = v.grab().toImage();
+    QVERIFY(!shown.isNull());
+    // The visible part of the page is drawn in the page colour, centred in the view.
+    QCOMPARE(shown.pixelColor(v.viewport()->width() / 2, 100), v.pageColor());
+    v.setZoomPercentage(1000);
+    QVERIFY(!v.grab().toImage().isNull());
+    QCOMPARE(v.verticalScrollBar()->maximum() + v.verticalScrollBar()->pageStep(),
+             qRound(3000 * v.scale()) + 2 * v.deadSpace());
 }
 
 QTEST_MAIN(TestTppViewer)
