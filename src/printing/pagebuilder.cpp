@@ -172,6 +172,29 @@ double PageBuilder::textWidth(const TextSpec &fmt, QStringView text)
     return m_measurer.width(m_faceOfFont[size_t(fontIndex(fmt.font))], text);
 }
 
+void PageBuilder::cutText(int page, int item, double bottom)
+{
+    PageData &pd = m_model->pageForBuild(page);
+    Primitive &p = pd.items[item];
+    if (p.y + p.h <= bottom)
+        return;
+    const TextStyle style = m_model->textStyles().at(p.style);
+    const FontSpec &font = m_model->fonts().at(style.font);
+    double baseline = p.y + font.ascent;
+    for (quint32 i = p.data;; ++i) {
+        TextLine &line = pd.lines[i];
+        if (line.last)
+            break;
+        baseline += font.lineHeight;
+        if (baseline > bottom + kClipTolerance) {
+            line.last = 1;
+            break;
+        }
+    }
+    p.h = float(bottom - p.y);
+    p.style = quint16(m_model->textStyleIndex(TextStyle{style.font, style.color, true}));
+}
+
 void PageBuilder::moveItems(int page, int first, int last, double dx)
 {
     PageData &pd = m_model->pageForBuild(page);

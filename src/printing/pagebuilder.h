@@ -43,6 +43,9 @@ public:
 
     // Width in mm of `text` on one line.
     double textWidth(const TextSpec &fmt, QStringView text);
+    // Drops the lines of text item `item` on `page` whose baseline lies below `bottom`
+    // (mm; the first line always stays) and clips the text's box at `bottom`.
+    void cutText(int page, int item, double bottom);
     // Moves items [first, last) of `page` right by `dx` mm (left when negative).
     void moveItems(int page, int first, int last, double dx);
 

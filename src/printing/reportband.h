@@ -30,6 +30,11 @@ public:
     void setGrowing(bool on) { m_growing = on; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
+
+    // Whether this band cuts the spilling texts of the band printed right above it
+    // (ReportText::spillsIntoNextBand); handlers set it before the band prints.
+    bool cutsSpill() const { return m_cutsSpill; }
+    void setCutsSpill(bool on) { m_cutsSpill = on; }
     // Whether the band prints at all: visible and with a height or objects.
     bool isActive() const;
 
@@ -63,6 +68,7 @@ private:
     double m_height = 0;
     bool m_growing = false;
     bool m_visible = true;
+    bool m_cutsSpill = false;
     std::vector<std::unique_ptr<ReportObject>> m_objects;
     QList<ReportObject *> m_list;
 };

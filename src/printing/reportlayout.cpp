@@ -99,6 +99,7 @@ PageModelPtr ReportLayout::run()
             m_useSnapshot = false;
         }
     }
+    cutSpill();
     printPageFooter();
 
     const int count = m_report.pageCountForTesting() > 0 ? m_report.pageCountForTesting() : m_model->pageCount();
@@ -113,6 +114,7 @@ PageModelPtr ReportLayout::run()
 // headers, then the running sub-reports pick up their rows again.
 void ReportLayout::breakPage()
 {
+    cutSpill();
     printPageFooter();
     // Late fields ("page n of m") of the finished page stay reserved in m_placeholders
     // and are filled once the page count is known.
@@ -217,6 +219,12 @@ void ReportLayout::printBand(ReportBand *band, double x0, bool checkFit)
     const double height = stretchedHeight(band);
     if (checkFit && m_y + height > bodyBottom() + kEpsilon && !pageIsFresh())
         breakPage();
+    if (!m_spill.items.isEmpty()) {
+        if (band->cutsSpill())
+            cutSpill();
+        else
+            m_spill = {};
+    }
     const double top = m_y;
     const int page = m_builder.currentPage();
     placeObjects(band, x0, top, height);
@@ -278,12 +286,27 @@ void ReportLayout::placeObjects(ReportBand *band, double x0, double top, double 
         case ReportObject::Type::SubReport:
             break;
         }
+        const int last = int(m_model->page(page).items.size());
+        const bool isText = o->type() == ReportObject::Type::Label || o->type() == ReportObject::Type::DBText
+                            || o->type() == ReportObject::Type::SystemVariable;
+        if (last > first && isText && static_cast<ReportText *>(o)->spillsIntoNextBand()) {
+            m_spill.page = page;
+            m_spill.bottom = top + height;
+            for (int item = first; item < last; ++item)
+                m_spill.items.append(item);
+        }
         if (ReportSystemVariable *var = m_neighbourOf.value(o)) {
-            const int last = int(m_model->page(page).items.size());
             if (last > first)
                 m_neighbourItems.append({page, first, last, var});
         }
     }
+}
+
+void ReportLayout::cutSpill()
+{
+    for (int item : std::as_const(m_spill.items))
+        m_builder.cutText(m_spill.page, item, m_spill.bottom);
+    m_spill = {};
 }
 
 void ReportLayout::findLeftNeighbours()
@@ -365,5 +388,6 @@ void ReportLayout::runSubReport(ReportSubReport *sub, double x0, double bandTop)
         pipeline->next();
         ++m_subReports.last().row;
     }
+    cutSpill();
     m_subReports.removeLast();
 }

@@ -71,6 +71,7 @@ private:
     void runSubReport(ReportSubReport *sub, double x0, double bandTop);
     double stretchedHeight(ReportBand *band);
     void findLeftNeighbours();
+    void cutSpill();
     void moveLeftNeighbours(int count);
     int outlineParent() const;
 
@@ -88,6 +89,14 @@ private:
     QList<Placeholder> m_placeholders;
     QHash<const ReportObject *, ReportSystemVariable *> m_neighbourOf;
     QList<NeighbourItems> m_neighbourItems;
+    // Texts of the last band whose lines may still run into the next band.
+    struct PendingSpill
+    {
+        int page = -1;
+        QList<int> items;
+        double bottom = 0;  // the band's bottom, where a cut falls
+    };
+    PendingSpill m_spill;
     // Values of the previous row while group footers print, once the pipeline moved on.
     ReportPipeline *m_snapshotPipeline = nullptr;
     QHash<QString, QVariant> m_snapshot;

@@ -40,6 +40,13 @@ public:
     bool stretch() const { return m_stretch; }
     void setStretch(bool on) { m_stretch = on; }
 
+    // Lines below the band may run into the band printed right under it on the same
+    // page. A band that cuts spills (ReportBand::cutsSpill), a page end or the end of the
+    // band's run cuts them at the band's bottom instead: the lines below it are dropped,
+    // never painted over, so no hidden text reaches a document's text layer.
+    bool spillsIntoNextBand() const { return m_spill; }
+    void setSpillsIntoNextBand(bool on) { m_spill = on; }
+
 private:
     QString m_family = QStringLiteral("Arial");
     double m_size = 10;
@@ -50,6 +57,7 @@ private:
     bool m_wordWrap = false;
     bool m_clip = true;
     bool m_stretch = false;
+    bool m_spill = false;
 };
 
 class ReportLabel : public ReportText

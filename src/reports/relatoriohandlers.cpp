@@ -6,7 +6,6 @@
 #include "printing/reportdbtext.h"
 #include "printing/reportline.h"
 #include "printing/reportpipeline.h"
-#include "printing/reportshape.h"
 #include "printing/reporttext.h"
 
 using namespace Qt::StringLiterals;
@@ -43,13 +42,13 @@ void RelatorioHandlers::ppDetailBand2BeforePrint()
     newTipo = m_layout.ppDBText14->text();
     ReportLine *separator = m_layout.ppLine2;
     separator->setFollowsBandWidth(false);
+    // A row of another type cuts the previous row's two-line type text at its edge.
+    m_layout.ppDetailBand2->setCutsSpill(newTipo != oldTipo);
     if (newTipo != oldTipo) {
-        m_layout.typeCellCover->setVisible(true);
         m_layout.ppDBText14->setVisible(true);
         separator->setLeft(ReportObject::fromInches(RelatorioLayout::SeparatorFullLeftIn));
         separator->setWidth(ReportObject::fromInches(RelatorioLayout::SeparatorFullWidthIn));
     } else {
-        m_layout.typeCellCover->setVisible(false);
         m_layout.ppDBText14->setVisible(false);
         separator->setLeft(ReportObject::fromInches(RelatorioLayout::SeparatorShortLeftIn));
         separator->setWidth(ReportObject::fromInches(RelatorioLayout::SeparatorShortWidthIn));

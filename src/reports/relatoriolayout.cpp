@@ -176,14 +176,6 @@ void buildTableRow(RelatorioLayout &r, ReportPipeline *records)
     band->setHeight(4.233);
     band->setGrowing(false);
 
-    // First on the band, so this row's own texts and lines print over it.
-    auto *cover = band->add<ReportShape>(u"ppShapeTipo"_s);
-    cover->setGeometry(0, 0, 57.679, band->height());
-    cover->setPenWidth(0);
-    cover->setBrushColor(Qt::white);
-    cover->setVisible(false);
-    r.typeCellCover = cover;
-
     int n = 0;
     for (const Column &c : columns()) {
         ++n;
@@ -195,10 +187,11 @@ void buildTableRow(RelatorioLayout &r, ReportPipeline *records)
                         c.align, QString::fromUtf16(c.format));
         if (typeText) {
             t->setWordWrap(true);
-            // Its second line runs into the room of the next row, where that row
-            // continues the same record type and hides its own text (else the next
-            // row's cover cuts it).
+            // Its second line runs into the room of the next row on the same page, where
+            // that row continues the same record type and hides its own text; a row of
+            // another type, a page end or the table's end cut it at its own row.
             t->setClipped(false);
+            t->setSpillsIntoNextBand(true);
             r.ppDBText14 = t;
         } else if (n == 3) {
             t->setHeight(3.44);

@@ -10,7 +10,6 @@ class ReportGroup;
 class ReportLabel;
 class ReportLine;
 class ReportPipeline;
-class ReportShape;
 class ReportSubReport;
 
 struct RelatorioLayout
@@ -36,10 +35,6 @@ struct RelatorioLayout
     ReportBand *ppDetailBand2 = nullptr;
     ReportDBText *ppDBText14 = nullptr;
     ReportLine *ppLine2 = nullptr;
-    // White cover of the type cell under its text: shown on a row that starts another
-    // record type, it cuts the second line of the previous row's type text at the row's
-    // edge, so the two texts never print over each other.
-    ReportShape *typeCellCover = nullptr;
     ReportBand *ppGroupFooterBand1 = nullptr;
     ReportBand *ppFooterBand1 = nullptr;
 

@@ -194,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(pages->pageCount(), 2);
         QCOMPARE(textsEqual(*pages, 0, u"Escala Abate"_s).size(), 1);
         QCOMPARE(textsEqual(*pages, 1, u"Escala Abate"_s).size(), 0);
-        QCOMPARE(textsEqual(*pages, 1, u"Síntese de Desossa\n(Produção)"_s).size(), 1);
+        // The table's last row: its second line would fall below the table, so it is cut.
+        QCOMPARE(textsEqual(*pages, 1, u"Síntese de Desossa"_s).size(), 1);
     }
 
     void twoLineTypeTextIsCutOnlyWhereTheNextRowStartsAnotherType_data()
@@ -207,23 +208,43 @@ private Q_SLOTS:
 
     void twoLineTypeTextIsCutOnlyWhereTheNextRowStartsAnotherType()
     {
+        // The cut drops the second line rather than painting over it, so the page's
+        // text holds only what it shows.
         QFETCH(QList<int>, types);
         QFETCH(bool, cut);
         Fixture f;
         for (int type : types)
             f.recordsByProduct[7] << record(type, u"R"_s);
         const PageModelPtr pages = f.run({row(7, 100)});
-        QCOMPARE(textsEqual(*pages, 0, u"Verificação de PH\nPSO/PHS"_s).size(), 1);
-        // A white cover over the second row's type cell, drawn before that row's texts.
-        const double secondRow = Margin + 24.871 + 29.369 + 4.233;
-        bool covered = false;
-        for (const Primitive &p : pages->page(0).items) {
-            if (p.kind != Primitive::Rect || qAbs(p.y - secondRow) > 1e-3 || qAbs(p.x - Margin) > 1e-3)
-                continue;
-            const FillStyle &fill = pages->fills().at(p.style);
-            covered = covered || (fill.filled && fill.brushColor == 0xffffffff && fill.penWidth == 0);
-        }
-        QCOMPARE(covered, cut);
+        QCOMPARE(textsEqual(*pages, 0, u"Verificação de PH\nPSO/PHS"_s).size(), cut ? 0 : 1);
+        QCOMPARE(textsEqual(*pages, 0, u"Verificação de PH"_s).size(), cut ? 1 : 0);
+    }
+
+    void twoLineTypeTextOnAPagesLastRowStaysInsideTheTable()
+    {
+        // Find how many rows one page holds, then start a two-line type on the last one.
+        Fixture f;
+        for (int i = 0; i < 120; ++i)
+            f.recordsByProduct[7] << record(1, u"K%1"_s.arg(i));
+        PageModelPtr pages = f.run({row(7, 100)});
+        QVERIFY(pages->pageCount() > 1);
+        int rowsOnFirstPage = 0;
+        for (int i = 0; i < 120; ++i)
+            rowsOnFirstPage += textsEqual(*pages, 0, u"K%1"_s.arg(i)).size();
+
+        Fixture g;
+        for (int i = 0; i + 1 < rowsOnFirstPage; ++i)
+            g.recordsByProduct[7] << record(1, u"K%1"_s.arg(i));
+        g.recordsByProduct[7] << record(4, u"S1"_s) << record(4, u"S2"_s);
+        pages = g.run({row(7, 100)});
+        QCOMPARE(pages->pageCount(), 2);
+        const QList<PageText> typeTexts = textsEqual(*pages, 0, u"Verificação de PH"_s);
+        QCOMPARE(typeTexts.size(), 1);
+        QCOMPARE(textsEqual(*pages, 0, u"Verificação de PH\nPSO/PHS"_s).size(), 0);
+        // Nothing of it reaches below the page's last row.
+        const PageText lastCode = textsEqual(*pages, 0, u"S1"_s).value(0);
+        QVERIFY(!lastCode.text.isEmpty());
+        QVERIFY(typeTexts.first().box.bottom() <= lastCode.box.top() + 4.233 + 1e-3);
     }
 
     void footerShowsMakerUserPrintTimeAndPageCount()
