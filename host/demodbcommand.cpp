@@ -38,7 +38,10 @@ int runDemoDb(const QStringList &args)
             bool ok = true;
             if (a == u"--scale"_s) {
                 options.scale = value.toInt(&ok);
-                ok = ok && options.scale >= 1;
+                if (!ok || options.scale < 1 || options.scale > plantdb::DemoOptions::MaxScale)
+                    throw UsageError{u"--scale precisa de um número inteiro de 1 a %1, não \"%2\""_s
+                                         .arg(plantdb::DemoOptions::MaxScale)
+                                         .arg(value)};
             } else if (a == u"--seed"_s) {
                 options.seed = value.toULongLong(&ok);
             } else {
@@ -66,6 +69,7 @@ int runDemoDb(const QStringList &args)
                .arg(options.scale)
                .arg(options.seed)
                .arg(generator.rowCount());
+    out << u"Somente o dono do arquivo pode lê-lo e alterá-lo (modo 0600): ele guarda as senhas e todos os dados da planta.\n"_s;
     out << plantdb::DemoSummary::describe(path, options.user);
     return 0;
 }

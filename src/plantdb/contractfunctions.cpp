@@ -9,7 +9,9 @@
 
 #include <QDateTime>
 #include <sqlite3.h>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,21 @@ QString valueText(sqlite3_value *v)
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+// Waits for the session's login check; false, with ORA-01017 as the result, when it failed.
+bool requireLogin(sqlite3_context *ctx)
+{
+    const SessionState &state = stateOf(ctx);
+    try {
+        if (!state.login.valid() || state.login.get())
+            return true;
+    } catch (const ModuleError &e) {
+        resultError(ctx, e.message());
+        return false;
+    }
+    resultError(ctx, u"ORA-01017: invalid username/password; logon denied"_s);
+    return false;
 }
 
 // Oracle refuses the plant's packages to a session without the role.
@@ -92,7 +109,7 @@ void kervaSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
         PasswordHash stored;
         if (q.step()) {
             stored.salt = q.blob(0);
-            stored.iterations = int(q.int64(1));
+            stored.iterations = int(std::clamp<qint64>(q.int64(1), 0, std::numeric_limits<int>::max()));
             stored.hash = q.blob(2);
         }
         if (!stored.matches(valueText(argv[0]))) {
@@ -103,8 +120,17 @@ void kervaSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultError(ctx, e.message());
         return;
     }
+    // Checked while the role was: no role without a login.
+    if (!requireLogin(ctx))
+        return;
     state.roleEnabled = true;
     sqlite3_result_null(ctx);
+}
+
+void kervaConfirmLogin(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    if (requireLogin(ctx))
+        sqlite3_result_null(ctx);
 }
 
 void kervaSetNlsParameters(sqlite3_context *ctx, int, sqlite3_value **)
@@ -125,7 +151,13 @@ void kervaSetEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
     } else if (numericType(argv[0]) == SQLITE_INTEGER) {
         state.empresa = sqlite3_value_int64(argv[0]);
     } else if (numericType(argv[0]) == SQLITE_FLOAT) {
-        state.empresa = qint64(std::llround(sqlite3_value_double(argv[0])));
+        const double value = sqlite3_value_double(argv[0]);
+        // Beyond 64 bits a whole number has no value at all.
+        if (!(std::fabs(value) < 9.2e18)) {
+            resultError(ctx, u"ORA-01426: numeric overflow"_s);
+            return;
+        }
+        state.empresa = qint64(std::llround(value));
     } else {
         resultError(ctx, u"ORA-01722: invalid number"_s);
         return;
@@ -308,6 +340,7 @@ void ContractFunctions::install(sqlite3 *db, const std::shared_ptr<SessionState>
 {
     static const Registration functions[] = {
         {"kerva_set_role", 1, kervaSetRole},
+        {"kerva_confirm_login", 0, kervaConfirmLogin},
         {"kerva_set_nls_parameters", 0, kervaSetNlsParameters},
         {"kerva_set_empresa", 1, kervaSetEmpresa},
         {"kerva_get_empresa", 0, kervaGetEmpresa},

@@ -365,10 +365,12 @@ QList<qint64> DemoGenerator::visibleCompanies()
 
 void DemoGenerator::run()
 {
-    if (m_options.scale < 1)
-        throw ModuleError(u"the scale must be a whole number of at least 1"_s);
+    if (m_options.scale < 1 || m_options.scale > DemoOptions::MaxScale)
+        throw ModuleError(u"A escala deve ser um número inteiro de 1 a %1, não %2."_s
+                              .arg(DemoOptions::MaxScale)
+                              .arg(m_options.scale));
     createPlantDatabase(m_options.path, m_options.user, m_options.password,
-                        m_options.rolePassword, visibleCompanies());
+                        m_options.rolePassword, visibleCompanies(), m_options.hashCost);
     sqlite3 *db = nullptr;
     try {
         if (sqlite3_open_v2(QFile::encodeName(m_options.path).constData(), &db,

@@ -1,22 +1,50 @@
-// Password hashing: PBKDF2-HMAC-SHA256, so a stolen plant file does not reveal passwords.
+// Password hashing through libsodium's crypto_pwhash_str (Argon2id), so a stolen plant
+// file does not reveal passwords; earlier PBKDF2 rows are verified as they were written.
 #include "plantdb/passwordhash.h"
+
+#include "common/moduleerror.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <sodium.h>
+
+using namespace Qt::StringLiterals;
 
 namespace plantdb {
 
-PasswordHash PasswordHash::create(const QString &password, int iterations)
+namespace {
+
+void initSodium()
 {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw ModuleError(u"A biblioteca libsodium não pôde ser iniciada."_s);
+}
+
+bool isArgon2(const QByteArray &hash)
+{
+    return hash.startsWith("$argon2");
+}
+
+} // namespace
+
+PasswordHash PasswordHash::create(const QString &password, HashCost cost)
+{
+    initSodium();
+    const QByteArray utf8 = password.toUtf8();
+    const bool minimum = cost == HashCost::TestMinimum;
+    char encoded[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(encoded, utf8.constData(), quint64(utf8.size()),
+                          minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw ModuleError(u"Memória insuficiente para calcular o hash da senha."_s);
     PasswordHash h;
-    h.salt.resize(16);
-    QRandomGenerator::system()->generate(h.salt.begin(), h.salt.end());
-    h.iterations = iterations;
-    h.hash = derive(password, h.salt, iterations);
+    h.hash = QByteArray(encoded);
     return h;
 }
 
-QByteArray PasswordHash::derive(const QString &password, const QByteArray &salt, int iterations)
+QByteArray PasswordHash::pbkdf2(const QString &password, const QByteArray &salt, int iterations)
 {
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
     mac.addData(salt);
@@ -35,15 +63,29 @@ QByteArray PasswordHash::derive(const QString &password, const QByteArray &salt,
 
 bool PasswordHash::matches(const QString &password) const
 {
+    const QByteArray utf8 = password.toUtf8();
+    if (isArgon2(hash)) {
+        initSodium();
+        // The encoded string must be zero-terminated within libsodium's bound.
+        if (hash.size() >= crypto_pwhash_STRBYTES)
+            return false;
+        return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+    }
     if (iterations < 1 || hash.isEmpty())
         return false;
-    const QByteArray candidate = derive(password, salt, iterations);
-    if (candidate.size() != hash.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < hash.size(); ++i)
-        diff |= static_cast<unsigned char>(candidate[i] ^ hash[i]);
-    return diff == 0;
+    const QByteArray candidate = pbkdf2(password, salt, iterations);
+    return candidate.size() == hash.size()
+           && sodium_memcmp(candidate.constData(), hash.constData(), size_t(hash.size())) == 0;
+}
+
+void PasswordHash::spendVerificationTime(const QString &password)
+{
+    static const PasswordHash unknown = [] {
+        QByteArray random(32, '\0');
+        QRandomGenerator::system()->generate(random.begin(), random.end());
+        return create(QString::fromLatin1(random.toHex()));
+    }();
+    (void)unknown.matches(password);
 }
 
 } // namespace plantdb

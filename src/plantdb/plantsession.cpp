@@ -13,6 +13,10 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <future>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace plantdb {
@@ -20,11 +24,6 @@ namespace plantdb {
 namespace {
 
 const char *const kRoleName = "KERVA_USER";
-
-QString invalidLogon()
-{
-    return u"ORA-01017: invalid username/password; logon denied"_s;
-}
 
 void checkSchema(sqlite3 *db, const QString &path)
 {
@@ -44,23 +43,29 @@ void checkSchema(sqlite3 *db, const QString &path)
     throw ModuleError(path + u": "_s + message);
 }
 
-void checkLogin(sqlite3 *db, const QString &user, const QString &password)
+// Reads the user's row and starts checking `password` against it on a worker thread: an
+// Argon2id check takes a noticeable time, and this way it runs alongside the session
+// set-up's role check instead of before it. An unknown user costs as much as a wrong
+// password, so names cannot be probed.
+std::shared_future<bool> startLoginCheck(sqlite3 *db, const QString &user, const QString &password)
 {
     SqliteStatement q(db, "SELECT sal, iteracoes, hash FROM main.kerva_usuario WHERE nome = ?1");
     q.bind(1, normalizedUserName(user));
     PasswordHash stored;
     if (q.step()) {
         stored.salt = q.blob(0);
-        stored.iterations = int(q.int64(1));
+        stored.iterations = int(std::clamp<qint64>(q.int64(1), 0, std::numeric_limits<int>::max()));
         stored.hash = q.blob(2);
     }
-    // An unknown user costs as much as a wrong password, so names cannot be probed.
-    if (stored.hash.isEmpty()) {
-        PasswordHash::derive(password, QByteArray(16, '\0'), PasswordHash::kDefaultIterations);
-        throw ModuleError(invalidLogon());
-    }
-    if (!stored.matches(password))
-        throw ModuleError(invalidLogon());
+    // Deferred (run by the first wait) when no thread can be started.
+    return std::async(std::launch::async | std::launch::deferred, [stored, password] {
+               if (stored.hash.isEmpty()) {
+                   PasswordHash::spendVerificationTime(password);
+                   return false;
+               }
+               return stored.matches(password);
+           })
+        .share();
 }
 
 bool isAttached(sqlite3 *db, const char *schema)
@@ -99,7 +104,9 @@ void prepareSession(sqlite3 *db, const QString &databasePath, const QString &use
 {
     checkDatabaseFile(databasePath);
     checkSchema(db, databasePath);
-    checkLogin(db, user, password);
+    auto state = std::make_shared<SessionState>();
+    state->user = normalizedUserName(user);
+    state->login = startLoginCheck(db, user, password);
 
     // The file the handle really opened, so a relative path cannot attach another file.
     const char *mainFile = sqlite3_db_filename(db, "main");
@@ -119,13 +126,17 @@ void prepareSession(sqlite3 *db, const QString &databasePath, const QString &use
                     "CREATE INDEX kerva.clausula_in_chave ON clausula_in (chave, numero);");
     }
 
-    auto state = std::make_shared<SessionState>();
-    state->user = normalizedUserName(user);
     ContractFunctions::install(db, state);
 }
 
+void confirmLogin(sqlite3 *db)
+{
+    execSql(db, "SELECT kerva_confirm_login()");
+}
+
 void createPlantDatabase(const QString &path, const QString &user, const QString &password,
-                         const QString &rolePassword, const QList<qint64> &permittedCompanies)
+                         const QString &rolePassword, const QList<qint64> &permittedCompanies,
+                         HashCost cost)
 {
     if (path.isEmpty())
         throw ModuleError(u"no plant database file given"_s);
@@ -141,8 +152,11 @@ void createPlantDatabase(const QString &path, const QString &user, const QString
         throw ModuleError(path + u": the directory does not exist"_s);
 
     // NewOnly creates the file or fails, so a file appearing meanwhile is not touched.
+    // It holds password hashes and every plant row: its owner alone may read it, from
+    // the start (SQLite gives its journal files the same mode).
     QFile created(path);
-    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw ModuleError(path + u": "_s + created.errorString());
     created.close();
 
@@ -151,9 +165,14 @@ void createPlantDatabase(const QString &path, const QString &user, const QString
     try {
         if (sqlite3_open_v2(encoded.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw ModuleError(path + u": "_s + sqliteMessage(db));
+        // The two hashes take a while each; the role's is made alongside.
+        auto roleHashing = std::async(std::launch::async | std::launch::deferred,
+                                      [rolePassword, cost] { return PasswordHash::create(rolePassword, cost); });
+        const PasswordHash userHash = PasswordHash::create(password, cost);
+        const PasswordHash roleHash = roleHashing.get();
+        execSql(db, "PRAGMA journal_mode = WAL");
         execSql(db, "BEGIN");
         execSql(db, kSchemaSql);
-        const PasswordHash userHash = PasswordHash::create(password);
         SqliteStatement addUser(db, "INSERT INTO kerva_usuario (nome, sal, iteracoes, hash)"
                                     " VALUES (?1, ?2, ?3, ?4)");
         addUser.bind(1, userName);
@@ -161,7 +180,6 @@ void createPlantDatabase(const QString &path, const QString &user, const QString
         addUser.bind(3, qint64(userHash.iterations));
         addUser.bind(4, userHash.hash);
         addUser.run();
-        const PasswordHash roleHash = PasswordHash::create(rolePassword);
         SqliteStatement addRole(db, "INSERT INTO kerva_papel (nome, sal, iteracoes, hash)"
                                     " VALUES (?1, ?2, ?3, ?4)");
         addRole.bind(1, QString::fromLatin1(kRoleName));

@@ -37,7 +37,8 @@ struct DataFixture
     {
         const QString password = testPassword();
         plantdb::createPlantDatabase(path, user, password,
-                                     QString::fromUtf8(qgetenv("PREEMBARQUE_ROLE_PASSWORD")), {1});
+                                     QString::fromUtf8(qgetenv("PREEMBARQUE_ROLE_PASSWORD")), {1},
+                                     plantdb::HashCost::TestMinimum);
     }
 
     std::unique_ptr<Connection> connection() const

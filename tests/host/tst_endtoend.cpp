@@ -44,7 +44,8 @@ void TestEndToEnd::initTestCase()
 {
     QVERIFY(!QCoreApplication::instance());
     m_db = m_dir.filePath(u"plant.db"_s);
-    plantdb::createPlantDatabase(m_db, u"ana"_s, u"pw-ana"_s, QString::fromLatin1(RolePassword), {1, 2});
+    plantdb::createPlantDatabase(m_db, u"ana"_s, u"pw-ana"_s, QString::fromLatin1(RolePassword), {1, 2},
+                                 plantdb::HashCost::TestMinimum);
     qputenv("PREEMBARQUE_ROLE_PASSWORD", RolePassword);
     // No display at all: the module must fall back to the offscreen platform itself.
     qunsetenv("QT_QPA_PLATFORM");

@@ -24,7 +24,8 @@ private:
 void TestHostProgram::initTestCase()
 {
     m_db = m_dir.filePath(u"plant.db"_s);
-    plantdb::createPlantDatabase(m_db, u"ana"_s, u"pw-ana"_s, u"HOSTROLE0123456789ABCDEFGHIJK"_s, {1});
+    plantdb::createPlantDatabase(m_db, u"ana"_s, u"pw-ana"_s, u"HOSTROLE0123456789ABCDEFGHIJK"_s, {1},
+                                 plantdb::HashCost::TestMinimum);
 }
 
 void TestHostProgram::failures_data()

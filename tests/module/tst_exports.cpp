@@ -69,8 +69,10 @@ void TestExports::initTestCase()
 {
     m_db1 = m_dir.filePath(u"one.db"_s);
     m_db2 = m_dir.filePath(u"two.db"_s);
-    plantdb::createPlantDatabase(m_db1, u"ana"_s, u"pw-ana"_s, QString::fromLatin1(RolePassword));
-    plantdb::createPlantDatabase(m_db2, u"bia"_s, u"pw-bia"_s, QString::fromLatin1(RolePassword));
+    plantdb::createPlantDatabase(m_db1, u"ana"_s, u"pw-ana"_s, QString::fromLatin1(RolePassword), {},
+                                 plantdb::HashCost::TestMinimum);
+    plantdb::createPlantDatabase(m_db2, u"bia"_s, u"pw-bia"_s, QString::fromLatin1(RolePassword), {},
+                                 plantdb::HashCost::TestMinimum);
 }
 
 void TestExports::init()

@@ -29,7 +29,8 @@ struct PlantFixture
 
     void create(const QList<qint64> &companies = {1, 2})
     {
-        plantdb::createPlantDatabase(path, user, password, rolePassword, companies);
+        plantdb::createPlantDatabase(path, user, password, rolePassword, companies,
+                                     plantdb::HashCost::TestMinimum);
     }
 
     // Opens a raw handle and makes it a plant session; the caller closes it.
@@ -39,6 +40,7 @@ struct PlantFixture
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         try {
             plantdb::prepareSession(db, path, asUser, withPassword);
+            plantdb::confirmLogin(db);
         } catch (...) {
             sqlite3_close(db);
             throw;

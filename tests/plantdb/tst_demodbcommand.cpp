@@ -45,6 +45,9 @@ private Q_SLOTS:
         QTest::addRow("no path") << QStringList{u"demo-db"_s};
         QTest::addRow("scale zero") << QStringList{u"demo-db"_s, u"x.db"_s, u"--scale"_s, u"0"_s};
         QTest::addRow("scale not a number") << QStringList{u"demo-db"_s, u"x.db"_s, u"--scale"_s, u"big"_s};
+        // scale * 3 would overflow; far beyond any demo anyway.
+        QTest::addRow("scale beyond the bound") << QStringList{u"demo-db"_s, u"x.db"_s, u"--scale"_s, u"2147483647"_s};
+        QTest::addRow("scale just beyond") << QStringList{u"demo-db"_s, u"x.db"_s, u"--scale"_s, u"10001"_s};
         QTest::addRow("option without value") << QStringList{u"demo-db"_s, u"x.db"_s, u"--seed"_s};
         QTest::addRow("unknown option") << QStringList{u"demo-db"_s, u"x.db"_s, u"--force"_s};
         QTest::addRow("two paths") << QStringList{u"demo-db"_s, u"x.db"_s, u"y.db"_s};
@@ -57,6 +60,9 @@ private Q_SLOTS:
         QCOMPARE(o.code, 2);
         QVERIFY2(o.err.contains(u"usage:"_s), qPrintable(o.err));
         QVERIFY(!QFile::exists(dir.filePath(u"x.db"_s)));
+        const qsizetype scale = args.indexOf(u"--scale"_s);
+        if (scale >= 0 && args.value(scale + 1).toLongLong() > 1)
+            QVERIFY2(o.err.contains(u"--scale precisa de um número inteiro de 1 a 10000"_s), qPrintable(o.err));
     }
 
     void refusesWithoutPasswords()
@@ -76,6 +82,10 @@ private Q_SLOTS:
         QVERIFY2(first.out.contains(u"user \"ANA\""_s), qPrintable(first.out));
         QVERIFY(first.out.contains(u"sqlite:"_s + QFileInfo(path).absoluteFilePath()));
         QVERIFY(first.out.contains(u"MERCADO INTERNO  type I"_s));
+        // Password hashes and every plant row: readable by the file's owner only, and said so.
+        QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QVERIFY2(first.out.contains(u"(modo 0600)"_s), qPrintable(first.out));
         const qint64 size = QFileInfo(path).size();
         const QDateTime modified = QFileInfo(path).lastModified();
 

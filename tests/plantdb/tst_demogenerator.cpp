@@ -80,6 +80,7 @@ private:
         o.password = password;
         o.rolePassword = rolePassword;
         o.seed = seed;
+        o.hashCost = plantdb::HashCost::TestMinimum;
         plantdb::DemoGenerator(o).run();
         return o.path;
     }

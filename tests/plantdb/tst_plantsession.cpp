@@ -1,9 +1,13 @@
 // Plant session: Oracle built-ins, contract routines, key-set isolation, connect errors.
 #include "plantfixture.h"
 
+#include "plantdb/passwordhash.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -113,6 +117,29 @@ private Q_SLOTS:
             u"001-2015-231231"_s);
         row("traceability code null date", true,
             u"formata_cod_rastreabilidade(1, 2015, NULL)"_s, u"<null>"_s);
+        row("upper folds accents", false, u"upper('açougue são joão')"_s, u"AÇOUGUE SÃO JOÃO"_s);
+        row("lower folds accents", false, u"lower('AÇOUGUE SÃO JOÃO')"_s, u"açougue são joão"_s);
+        row("upper keeps digits and signs", false, u"upper('d''avila 50% a_b')"_s,
+            u"D'AVILA 50% A_B"_s);
+        row("upper null", false, u"upper(NULL)"_s, u"<null>"_s);
+        row("lower null", false, u"lower(NULL)"_s, u"<null>"_s);
+        row("upper empty is null", false, u"upper('')"_s, u"<null>"_s);
+        row("lower empty is null", false, u"lower('')"_s, u"<null>"_s);
+        row("upper integer", false, u"upper(12)"_s, u"12"_s);
+        row("lower fraction plant nls", true, u"lower(1.5)"_s, u"1,5"_s);
+        row("lower of a column", true,
+            u"(select lower(razao_social) from kerva_fis.empresa where codigo_empresa = 1)"_s,
+            u"frigorífico teste ltda"_s);
+        row("upper matches accented search", false,
+            u"(select count(*) from (select 'Açougue Central' n) where upper(n) like 'AÇOUGUE%')"_s,
+            u"1"_s);
+        row("like tells case apart", false, u"'abc' LIKE 'ABC'"_s, u"0"_s);
+        row("like matches same case", false, u"'abc' LIKE 'a%'"_s, u"1"_s);
+        row("like accented case apart", false, u"'ação' LIKE 'AÇÃO'"_s, u"0"_s);
+        row("like with escape tells case apart", false, u"'a%c' LIKE 'A!%%' ESCAPE '!'"_s, u"0"_s);
+        row("like %% skips null", false,
+            u"(select count(*) from (select 'x' n union all select NULL) where n like '%%')"_s,
+            u"1"_s);
     }
 
     void builtInFunctions()
@@ -214,6 +241,116 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(noDir));
     }
 
+    // New databases hold libsodium's Argon2id strings: the interactive limits for real
+    // databases, the library's minimum only when a test asks for it explicitly.
+    void passwordsAreArgon2idStrings_data()
+    {
+        QTest::addColumn<int>("cost");
+        QTest::addColumn<QString>("prefix");
+        QTest::addRow("interactive") << int(plantdb::HashCost::Interactive) << u"$argon2id$v=19$m=65536,t=2,p=1$"_s;
+        QTest::addRow("test minimum") << int(plantdb::HashCost::TestMinimum) << u"$argon2id$v=19$m=8,t=1,p=1$"_s;
+    }
+    void passwordsAreArgon2idStrings()
+    {
+        QFETCH(int, cost);
+        QFETCH(QString, prefix);
+        const QString path = fx.dir.filePath(u"argon%1.db"_s.arg(cost));
+        plantdb::createPlantDatabase(path, fx.user, fx.password, fx.rolePassword, {1},
+                                     plantdb::HashCost(cost));
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        for (const char *table : {"kerva_usuario", "kerva_papel"}) {
+            const QString select = u"select hash || '|' || length(sal) || '|' || iteracoes from "_s
+                                   + QLatin1StringView(table);
+            const QStringList row = scalar(raw, select).split(u'|');
+            QCOMPARE(row.size(), 3);
+            QVERIFY2(row[0].startsWith(prefix), qPrintable(row[0]));
+            QCOMPARE(row[1], u"0"_s);
+            QCOMPARE(row[2], u"0"_s);
+        }
+        sqlite3_close(raw);
+        // The same password hashed twice gives two strings (a fresh salt each time).
+        QVERIFY(plantdb::PasswordHash::create(fx.password, plantdb::HashCost::TestMinimum).hash
+                != plantdb::PasswordHash::create(fx.password, plantdb::HashCost::TestMinimum).hash);
+
+        sqlite3 *session = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
+        plantdb::prepareSession(session, path, fx.user, fx.password);
+        plantdb::confirmLogin(session);
+        QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {fx.rolePassword}), u"<null>"_s);
+        QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {QString(fx.rolePassword + u"X"_s)}),
+                 u"error: ORA-01979: missing or invalid password for role 'KERVA_USER'"_s);
+        sqlite3_close(session);
+    }
+
+    // Rows written by earlier versions (PBKDF2-HMAC-SHA256, salt and iteration count in
+    // their own columns) still log in and enable the role; wrong passwords still fail.
+    void earlierPbkdf2RowsStillVerify()
+    {
+        const QString path = fx.dir.filePath(u"earlier.db"_s);
+        plantdb::createPlantDatabase(path, fx.user, fx.password, fx.rolePassword, {1},
+                                     plantdb::HashCost::TestMinimum);
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+        for (const auto &[table, secret] : {std::pair{"kerva_usuario", fx.password},
+                                            std::pair{"kerva_papel", fx.rolePassword}}) {
+            sqlite3_stmt *update = nullptr;
+            const QByteArray sql = "UPDATE " + QByteArray(table) + " SET sal = ?1, iteracoes = 20000, hash = ?2";
+            QCOMPARE(sqlite3_prepare_v2(raw, sql.constData(), -1, &update, nullptr), SQLITE_OK);
+            const QByteArray hash = plantdb::PasswordHash::pbkdf2(secret, salt, 20000);
+            sqlite3_bind_blob(update, 1, salt.constData(), int(salt.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(update, 2, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+            QCOMPARE(sqlite3_step(update), SQLITE_DONE);
+            sqlite3_finalize(update);
+        }
+        sqlite3_close(raw);
+
+        sqlite3 *session = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
+        plantdb::prepareSession(session, path, fx.user, fx.password);
+        plantdb::confirmLogin(session);
+        QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {QString(fx.rolePassword + u"X"_s)}),
+                 u"error: ORA-01979: missing or invalid password for role 'KERVA_USER'"_s);
+        QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {fx.rolePassword}), u"<null>"_s);
+        sqlite3_close(session);
+        session = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
+        plantdb::prepareSession(session, path, fx.user, fx.password + u"X"_s);
+        QVERIFY_THROWS_EXCEPTION(ModuleError, plantdb::confirmLogin(session));
+        sqlite3_close(session);
+    }
+
+    // The login is checked alongside the role: the right role password never enables the
+    // role of a session whose login was refused.
+    void refusedLoginEnablesNoRole()
+    {
+        sqlite3 *session = nullptr;
+        sqlite3_open_v2(QFile::encodeName(fx.path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
+        plantdb::prepareSession(session, fx.path, fx.user, fx.password + u"X"_s);
+        const QString refused = u"error: ORA-01017: invalid username/password; logon denied"_s;
+        QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {fx.rolePassword}), refused);
+        QCOMPARE(scalar(session, u"select kerva_get_empresa()"_s),
+                 u"error: ORA-01031: insufficient privileges"_s);
+        QCOMPARE(scalar(session, u"select kerva_confirm_login()"_s), refused);
+        sqlite3_close(session);
+    }
+
+    // The file holds password hashes and every plant row: its owner alone may read it.
+    void newDatabaseIsReadableByItsOwnerOnly()
+    {
+        const QString path = fx.dir.filePath(u"private.db"_s);
+        const mode_t old = umask(0);  // the most permissive umask a user could have
+        plantdb::createPlantDatabase(path, fx.user, fx.password, fx.rolePassword, {1},
+                                     plantdb::HashCost::TestMinimum);
+        umask(old);
+        QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        struct stat st {};
+        QCOMPARE(stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
+
     void connectErrors_data()
     {
         QTest::addColumn<QString>("fileName");
@@ -272,6 +409,7 @@ private Q_SLOTS:
         QString caught;
         try {
             plantdb::prepareSession(handle, path, user, password);
+            plantdb::confirmLogin(handle);
         } catch (const ModuleError &e) {
             caught = e.message();
         }

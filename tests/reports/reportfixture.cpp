@@ -169,7 +169,8 @@ QString create(const QString &dir)
     const QString password = env("PREEMBARQUE_PASSWORD", "senha-de-teste");
     const QString rolePassword = env("PREEMBARQUE_ROLE_PASSWORD", "PAPELDETESTE01");
     const QString path = QDir(dir).filePath(u"plant.db"_s);
-    plantdb::createPlantDatabase(path, user, password, rolePassword, {1, 123});
+    plantdb::createPlantDatabase(path, user, password, rolePassword, {1, 123},
+                                 plantdb::HashCost::TestMinimum);
 
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,

@@ -58,7 +58,8 @@ private:
 void TestGlobalLibrary::initTestCase()
 {
     m_db = m_dir.filePath(u"plant.db"_s);
-    plantdb::createPlantDatabase(m_db, u"ana"_s, UserPassword, RolePassword, {1, 12});
+    plantdb::createPlantDatabase(m_db, u"ana"_s, UserPassword, RolePassword, {1, 12},
+                                 plantdb::HashCost::TestMinimum);
 }
 
 void TestGlobalLibrary::init()

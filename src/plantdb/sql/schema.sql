@@ -166,7 +166,9 @@ CREATE TABLE item_pedido_lote (
 CREATE INDEX item_pedido_lote_item ON item_pedido_lote(sequencial_item_pedido);
 CREATE INDEX item_pedido_lote_produto ON item_pedido_lote(sequencial_produto);
 
--- Session contract. Passwords are PBKDF2-HMAC-SHA256 hashes with a per-row salt.
+-- Session contract. Passwords are Argon2id strings (libsodium's crypto_pwhash_str: salt and
+-- limits inside the string, sal empty, iteracoes 0); rows of earlier versions hold a
+-- PBKDF2-HMAC-SHA256 hash with its salt and iteration count.
 CREATE TABLE kerva_usuario (
   nome      VARCHAR2(30) NOT NULL PRIMARY KEY,  -- upper-case, like Oracle's USER
   sal       BLOB NOT NULL,
