@@ -1,0 +1,1 @@
+WHERE ROWNUM = 0
