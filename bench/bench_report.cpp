@@ -121,7 +121,6 @@ double floorStatements(const QString &path, const Day &day, int *rowsOut, int *p
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     const auto closer = qScopeGuard([db] { sqlite3_close(db); });
     plantdb::prepareSession(db, path, u"demo"_s, qEnvironmentVariable("PREEMBARQUE_PASSWORD"));
-    plantdb::confirmLogin(db);
     Bare bare(db);
     bare.run(u"select kerva_set_role(:senha)"_s, {{u"senha"_s, qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD")}});
     bare.run(u"select kerva_set_nls_parameters()"_s, {});

@@ -147,32 +147,9 @@ void Connection::open()
         openOracle();
     m_openEngine = engine;
     m_open = true;
-    if (engine != Engine::Sqlite) {
-        // A failing session set-up leaves the connection open; its error goes to the caller.
-        if (m_after)
-            m_after(*this);
-        return;
-    }
-    // The embedded engine checks the login while the set-up runs (its role check takes as
-    // long); a refused login closes the connection and is the error, whatever the set-up did.
-    try {
-        if (m_after)
-            m_after(*this);
-    } catch (...) {
-        confirmLogin();
-        throw;
-    }
-    confirmLogin();
-}
-
-void Connection::confirmLogin()
-{
-    try {
-        plantdb::confirmLogin(m_handle);
-    } catch (...) {
-        close();
-        throw;
-    }
+    // A failing session set-up leaves the connection open; its error goes to the caller.
+    if (m_after)
+        m_after(*this);
 }
 
 void Connection::ensureOpen()

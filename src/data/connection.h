@@ -80,8 +80,6 @@ private:
     void changing();
     void openSqlite();
     void openOracle();
-    // Closes and throws when the embedded engine refused the login.
-    void confirmLogin();
 
     QList<Param> m_params;
     Hook m_before;

@@ -44,21 +44,6 @@ QString valueText(sqlite3_value *v)
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
-// Waits for the session's login check; false, with ORA-01017 as the result, when it failed.
-bool requireLogin(sqlite3_context *ctx)
-{
-    const SessionState &state = stateOf(ctx);
-    try {
-        if (!state.login.valid() || state.login.get())
-            return true;
-    } catch (const ModuleError &e) {
-        resultError(ctx, e.message());
-        return false;
-    }
-    resultError(ctx, u"ORA-01017: invalid username/password; logon denied"_s);
-    return false;
-}
-
 // Oracle refuses the plant's packages to a session without the role.
 bool requireRole(sqlite3_context *ctx)
 {
@@ -120,17 +105,8 @@ void kervaSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultError(ctx, e.message());
         return;
     }
-    // Checked while the role was: no role without a login.
-    if (!requireLogin(ctx))
-        return;
     state.roleEnabled = true;
     sqlite3_result_null(ctx);
-}
-
-void kervaConfirmLogin(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    if (requireLogin(ctx))
-        sqlite3_result_null(ctx);
 }
 
 void kervaSetNlsParameters(sqlite3_context *ctx, int, sqlite3_value **)
@@ -340,7 +316,6 @@ void ContractFunctions::install(sqlite3 *db, const std::shared_ptr<SessionState>
 {
     static const Registration functions[] = {
         {"kerva_set_role", 1, kervaSetRole},
-        {"kerva_confirm_login", 0, kervaConfirmLogin},
         {"kerva_set_nls_parameters", 0, kervaSetNlsParameters},
         {"kerva_set_empresa", 1, kervaSetEmpresa},
         {"kerva_get_empresa", 0, kervaGetEmpresa},

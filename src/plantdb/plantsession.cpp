@@ -14,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <future>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -43,11 +42,7 @@ void checkSchema(sqlite3 *db, const QString &path)
     throw ModuleError(path + u": "_s + message);
 }
 
-// Reads the user's row and starts checking `password` against it on a worker thread: an
-// Argon2id check takes a noticeable time, and this way it runs alongside the session
-// set-up's role check instead of before it. An unknown user costs as much as a wrong
-// password, so names cannot be probed.
-std::shared_future<bool> startLoginCheck(sqlite3 *db, const QString &user, const QString &password)
+void checkLogin(sqlite3 *db, const QString &user, const QString &password)
 {
     SqliteStatement q(db, "SELECT sal, iteracoes, hash FROM main.kerva_usuario WHERE nome = ?1");
     q.bind(1, normalizedUserName(user));
@@ -57,15 +52,13 @@ std::shared_future<bool> startLoginCheck(sqlite3 *db, const QString &user, const
         stored.iterations = int(std::clamp<qint64>(q.int64(1), 0, std::numeric_limits<int>::max()));
         stored.hash = q.blob(2);
     }
-    // Deferred (run by the first wait) when no thread can be started.
-    return std::async(std::launch::async | std::launch::deferred, [stored, password] {
-               if (stored.hash.isEmpty()) {
-                   PasswordHash::spendVerificationTime(password);
-                   return false;
-               }
-               return stored.matches(password);
-           })
-        .share();
+    // An unknown user costs as much as a wrong password, so names cannot be probed.
+    if (stored.hash.isEmpty()) {
+        PasswordHash::spendVerificationTime(password);
+        throw ModuleError(u"ORA-01017: invalid username/password; logon denied"_s);
+    }
+    if (!stored.matches(password))
+        throw ModuleError(u"ORA-01017: invalid username/password; logon denied"_s);
 }
 
 bool isAttached(sqlite3 *db, const char *schema)
@@ -104,9 +97,7 @@ void prepareSession(sqlite3 *db, const QString &databasePath, const QString &use
 {
     checkDatabaseFile(databasePath);
     checkSchema(db, databasePath);
-    auto state = std::make_shared<SessionState>();
-    state->user = normalizedUserName(user);
-    state->login = startLoginCheck(db, user, password);
+    checkLogin(db, user, password);
 
     // The file the handle really opened, so a relative path cannot attach another file.
     const char *mainFile = sqlite3_db_filename(db, "main");
@@ -126,12 +117,9 @@ void prepareSession(sqlite3 *db, const QString &databasePath, const QString &use
                     "CREATE INDEX kerva.clausula_in_chave ON clausula_in (chave, numero);");
     }
 
+    auto state = std::make_shared<SessionState>();
+    state->user = normalizedUserName(user);
     ContractFunctions::install(db, state);
-}
-
-void confirmLogin(sqlite3 *db)
-{
-    execSql(db, "SELECT kerva_confirm_login()");
 }
 
 void createPlantDatabase(const QString &path, const QString &user, const QString &password,
@@ -165,11 +153,8 @@ void createPlantDatabase(const QString &path, const QString &user, const QString
     try {
         if (sqlite3_open_v2(encoded.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw ModuleError(path + u": "_s + sqliteMessage(db));
-        // The two hashes take a while each; the role's is made alongside.
-        auto roleHashing = std::async(std::launch::async | std::launch::deferred,
-                                      [rolePassword, cost] { return PasswordHash::create(rolePassword, cost); });
         const PasswordHash userHash = PasswordHash::create(password, cost);
-        const PasswordHash roleHash = roleHashing.get();
+        const PasswordHash roleHash = PasswordHash::create(rolePassword, cost);
         execSql(db, "PRAGMA journal_mode = WAL");
         execSql(db, "BEGIN");
         execSql(db, kSchemaSql);

@@ -12,9 +12,7 @@ struct sqlite3;
 // SQL functions of a plant session (registered by prepareSession, state per connection):
 //   kerva_set_role(password)        enables role KERVA_USER; a wrong or NULL password fails
 //                                   with "ORA-01979: missing or invalid password for role
-//                                   'KERVA_USER'", a refused login with ORA-01017. Bind the
-//                                   password, never splice it in.
-//   kerva_confirm_login()           waits for the login check; ORA-01017 when it failed
+//                                   'KERVA_USER'". Bind the password, never splice it in.
 //   The five routines below fail with "ORA-01031: insufficient privileges" until then:
 //   kerva_set_nls_parameters()      date format 'DD/MM/RR', decimal ',' and group '.'
 //                                   (before: Oracle's 'DD-MON-RR', '.' and ',')
@@ -39,16 +37,10 @@ namespace plantdb {
 // session: checks that the file holds the plant schema, attaches the file again as
 // kerva_ven, kerva_pec, kerva_pcp and kerva_fis, attaches a private in-memory database
 // as kerva (holding clausula_in), registers the contract routines with per-connection
-// state, and starts checking `user` / `password` against the users table. That check runs
-// alongside what the caller does next (the session set-up's role check); its verdict
-// comes from confirmLogin(), which the caller must pass before handing the session out.
+// state, and checks `user` / `password` against the users table.
 // Throws ModuleError with a message a user can act on; the handle stays usable for close.
 void prepareSession(sqlite3 *db, const QString &databasePath, const QString &user,
                     const QString &password);
-
-// Waits for the login check begun by prepareSession(); throws ModuleError "ORA-01017:
-// invalid username/password; logon denied" when the user or the password was wrong.
-void confirmLogin(sqlite3 *db);
 
 // Creates a new plant database file with the schema and no plant rows, one user with
 // `password`, the role password, and permission for that user on `permittedCompanies`.

@@ -4,7 +4,6 @@
 #include "plantdb/oracleformat.h"
 
 #include <QString>
-#include <future>
 #include <optional>
 
 namespace plantdb {
@@ -15,7 +14,6 @@ struct SessionState
     bool roleEnabled = false;
     NlsSettings nls = NlsSettings::oracleDefaults();
     std::optional<qint64> empresa;  // the session's company; unset until set
-    std::shared_future<bool> login;  // the login check: true when user and password matched
 };
 
 } // namespace plantdb

@@ -40,7 +40,6 @@ struct PlantFixture
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         try {
             plantdb::prepareSession(db, path, asUser, withPassword);
-            plantdb::confirmLogin(db);
         } catch (...) {
             sqlite3_close(db);
             throw;

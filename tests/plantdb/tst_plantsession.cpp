@@ -276,7 +276,6 @@ private Q_SLOTS:
         sqlite3 *session = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
         plantdb::prepareSession(session, path, fx.user, fx.password);
-        plantdb::confirmLogin(session);
         QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {fx.rolePassword}), u"<null>"_s);
         QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {QString(fx.rolePassword + u"X"_s)}),
                  u"error: ORA-01979: missing or invalid password for role 'KERVA_USER'"_s);
@@ -309,30 +308,13 @@ private Q_SLOTS:
         sqlite3 *session = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
         plantdb::prepareSession(session, path, fx.user, fx.password);
-        plantdb::confirmLogin(session);
         QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {QString(fx.rolePassword + u"X"_s)}),
                  u"error: ORA-01979: missing or invalid password for role 'KERVA_USER'"_s);
         QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {fx.rolePassword}), u"<null>"_s);
         sqlite3_close(session);
         session = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
-        plantdb::prepareSession(session, path, fx.user, fx.password + u"X"_s);
-        QVERIFY_THROWS_EXCEPTION(ModuleError, plantdb::confirmLogin(session));
-        sqlite3_close(session);
-    }
-
-    // The login is checked alongside the role: the right role password never enables the
-    // role of a session whose login was refused.
-    void refusedLoginEnablesNoRole()
-    {
-        sqlite3 *session = nullptr;
-        sqlite3_open_v2(QFile::encodeName(fx.path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
-        plantdb::prepareSession(session, fx.path, fx.user, fx.password + u"X"_s);
-        const QString refused = u"error: ORA-01017: invalid username/password; logon denied"_s;
-        QCOMPARE(scalar(session, u"select kerva_set_role(?)"_s, {fx.rolePassword}), refused);
-        QCOMPARE(scalar(session, u"select kerva_get_empresa()"_s),
-                 u"error: ORA-01031: insufficient privileges"_s);
-        QCOMPARE(scalar(session, u"select kerva_confirm_login()"_s), refused);
+        QVERIFY_THROWS_EXCEPTION(ModuleError, plantdb::prepareSession(session, path, fx.user, fx.password + u"X"_s));
         sqlite3_close(session);
     }
 
@@ -409,7 +391,6 @@ private Q_SLOTS:
         QString caught;
         try {
             plantdb::prepareSession(handle, path, user, password);
-            plantdb::confirmLogin(handle);
         } catch (const ModuleError &e) {
             caught = e.message();
         }
