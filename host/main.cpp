@@ -1,6 +1,7 @@
 // The host program `preembarque`: a dispatcher over the subcommands of commands.cpp.
 #include "command.h"
 #include "common/moduleerror.h"
+#include "runtimedir.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -27,6 +28,7 @@ int usage(const QString &problem)
 
 int main(int argc, char **argv)
 {
+    ensurePrivateRuntimeDir();
     // Commands that show windows create their own QApplication; this one only parses.
     QStringList args;
     for (int i = 1; i < argc; ++i)
