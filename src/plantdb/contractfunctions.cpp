@@ -296,6 +296,59 @@ void toChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultError(ctx, u"ORA-01481: invalid number format model"_s);
 }
 
+// Oracle's UPPER and LOWER fold every letter, accented ones included, where SQLite's
+// built-ins fold only ASCII; and Oracle holds an empty text as NULL, so an empty result
+// is NULL too. Numbers are converted as Oracle's implicit conversion writes them.
+void foldCase(sqlite3_context *ctx, sqlite3_value *v, bool upper)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (type == SQLITE_TEXT) {
+        // Plain ASCII folds byte by byte: a search runs this once per row.
+        const auto *bytes = sqlite3_value_text(v);
+        const int size = sqlite3_value_bytes(v);
+        if (size == 0) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        QByteArray folded(reinterpret_cast<const char *>(bytes), size);
+        bool ascii = true;
+        for (char &c : folded) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (upper && c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+            else if (!upper && c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+        if (ascii) {
+            sqlite3_result_text(ctx, folded.constData(), size, SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const QString text = implicitText(v, stateOf(ctx).nls);
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, upper ? text.toUpper() : text.toLower());
+}
+
+void upper(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    foldCase(ctx, argv[0], true);
+}
+
+void lower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    foldCase(ctx, argv[0], false);
+}
+
 void destroyState(void *p)
 {
     delete static_cast<std::shared_ptr<SessionState> *>(p);
@@ -327,6 +380,8 @@ void ContractFunctions::install(sqlite3 *db, const std::shared_ptr<SessionState>
         {"decode", -1, decode},
         {"to_char", 1, toChar},
         {"to_char", 2, toChar},
+        {"upper", 1, upper},
+        {"lower", 1, lower},
     };
     for (const Registration &r : functions) {
         auto *ref = new std::shared_ptr<SessionState>(state);
@@ -336,6 +391,9 @@ void ContractFunctions::install(sqlite3 *db, const std::shared_ptr<SessionState>
             != SQLITE_OK)
             throw ModuleError(sqliteMessage(db));
     }
+    // Oracle's LIKE tells letter case apart; SQLite's folds ASCII letters by default.
+    if (sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw ModuleError(sqliteMessage(db));
 }
 
 QString ContractFunctions::traceabilityCode(qint64 empresa, const QString &sif, QDate slaughterDate)
