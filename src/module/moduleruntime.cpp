@@ -34,26 +34,28 @@ void ModuleRuntime::ensureApplication()
     static char arg0[] = "preembarque";
     static char arg1[] = "-platform";
     static char arg2[] = "offscreen";
-    static char *argvDisplay[] = {arg0, nullptr};
-    static char *argvOffscreen[] = {arg0, arg1, arg2, nullptr};
+    // QApplication removes the options it reads from argv, so a later start (after a
+    // LibExit) fills it again.
+    static char *argv[] = {arg0, arg1, arg2, nullptr};
     const bool headless = qEnvironmentVariableIsEmpty("DISPLAY")
                           && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
                           && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (headless) {
-        argc = 3;
-        m_ownApp = new QApplication(argc, argvOffscreen);
-    } else {
-        argc = 1;
-        m_ownApp = new QApplication(argc, argvDisplay);
-    }
+    argv[1] = headless ? arg1 : nullptr;
+    argv[2] = headless ? arg2 : nullptr;
+    argc = headless ? 3 : 1;
+    m_ownApp = new QApplication(argc, argv);
 }
 
 void ModuleRuntime::ensureStarted()
 {
     if (m_state == State::Started)
         return;
-    if (m_state == State::Released)
-        throw ModuleError(u"The module has been released by LibExit; no function may be called after it."_s);
+    if (m_state == State::Released) {
+        // What unloading would have released: a host's application object outlives LibExit,
+        // and with it the windows left open then.
+        delete m_window.data();
+        m_dbSyncCalled = false;
+    }
     ensureApplication();
     m_window = new QWidget;
     m_window->setObjectName(u"PreEmbarqueApplication"_s);

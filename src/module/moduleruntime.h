@@ -17,7 +17,8 @@ public:
     // Starts the module on first use: the application object (the host's QApplication,
     // else one of our own, offscreen when no display exists), then the global data
     // module, the two search dialogs and the short date format. No database work.
-    // Throws ModuleError after LibExit.
+    // A call after LibExit means the host loaded the module again (the library stays
+    // mapped, so no start-up ran): it starts afresh, as a first load does.
     void ensureStarted();
 
     // Frees the two dialogs, then the global data module. When the application object

@@ -36,7 +36,9 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
                                                         double id_destino_abate, double sequencial_pedido,
                                                         const char *dispositivo, const char *arquivo);
 
-/* Releases the module's objects; call it last. A second call does nothing. */
+/* Releases the module's objects; call it last. A second call does nothing. Only unloading
+   may follow, and the library stays mapped after it: a later call of another function comes
+   from a host that loaded the module again, and starts the module afresh (DBSyncXE first). */
 PREEMBARQUE_EXPORT int LibExit(void);
 
 /* The message of the last failed call, or "" when none has failed. The text stays valid

@@ -116,9 +116,13 @@ void TestEndToEnd::hostOrder()
     QCOMPARE(libExit(), 0);
     QVERIFY(!QCoreApplication::instance());  // the module's own application object is gone
     QCOMPARE(libExit(), 0);
+    // A call after LibExit means a host loaded the module again: it starts afresh and
+    // wants DBSyncXE first, as on a first load.
     QVERIFY(setEmpresa(1) != 0);
-    QVERIFY2(message().contains(u"LibExit"_s), qPrintable(message()));
+    QVERIFY2(message().contains(u"DBSyncXE"_s), qPrintable(message()));
     QVERIFY(show(nullptr, 1) != 0);
+    QCOMPARE(libExit(), 0);
+    QVERIFY(!QCoreApplication::instance());
     QCOMPARE(dlclose(handle), 0);
 }
 

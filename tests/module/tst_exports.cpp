@@ -53,7 +53,7 @@ private Q_SLOTS:
     void nonModalFormsStayOpen();
     void reportFailsWhenClockCannotBeRead();
     void libExitFreesInOrderOnce();
-    void callsAfterLibExitFail();
+    void callAfterLibExitStartsAfresh();
 
 private:
     QByteArray block(const QString &db, const QString &company = u"12"_s,
@@ -258,12 +258,19 @@ void TestExports::libExitFreesInOrderOnce()
     QCOMPARE(LibExit(), 0);
 }
 
-void TestExports::callsAfterLibExitFail()
+// Only unloading may follow LibExit, and the library stays mapped after it: a call after
+// LibExit comes from a host that loaded the module again, and starts it as a first load.
+void TestExports::callAfterLibExitStartsAfresh()
 {
-    QVERIFY(DBSyncXE(nullptr, nullptr, block(m_db1).constData()) != 0);
-    QVERIFY2(lastError().contains(u"LibExit"_s), qPrintable(lastError()));
     QVERIFY(SetEmpresa(1) != 0);
-    QVERIFY(Ex_F_RControlePreEmbarqueV2(nullptr, 1) != 0);
+    QVERIFY2(lastError().contains(u"DBSyncXE has not been called yet"_s), qPrintable(lastError()));
+    QCOMPARE(ModuleRuntime::instance().state(), ModuleRuntime::State::Started);
+    QVERIFY(Global_Library && F_PesquisaGlobal7 && F_PesquisaGlobal7Report);
+    // What unloading would have released went with the fresh start.
+    QVERIFY(!m_nonModalForm);
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db2, u"7"_s, u"pw-bia"_s).constData()), 0);
+    QCOMPARE(defaultCompany(), 7);
+    QCOMPARE(LibExit(), 0);
     QVERIFY(!Global_Library);
 }
 
