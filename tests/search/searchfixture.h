@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -69,9 +70,17 @@ inline void whenModalShown(const std::function<void(QWidget *)> &action, int tim
 {
     auto *poll = new QTimer;
     auto waited = std::make_shared<int>(0);
+    // A poll never outlives the test (and data row) that started it: its action may
+    // refer to that test's locals, and a later test's window is not its business.
+    const QByteArray test = QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, action, waited, timeoutMs] {
+    QObject::connect(poll, &QTimer::timeout, [poll, action, waited, timeoutMs, test] {
         *waited += 20;
+        if (QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag() != test) {
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible()) {
             poll->stop();
