@@ -25,13 +25,17 @@ struct ReportOptions
     throw UsageError{problem};
 }
 
-// A whole number given on the command line; anything else is a usage error.
+// A whole number given on the command line, read as an integer; anything else is a usage
+// error, and so is one that the module's floating-point parameters cannot hold exactly
+// (beyond 2^53), so that no message ever shows a number the user did not type.
 double wholeNumber(const QString &text, const QString &option)
 {
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     if (!ok || value < 0)
         usage(option + u" needs a whole number, not \""_s + text + u"\""_s);
+    if (value > (1LL << 53))
+        usage(option + u": o número \""_s + text + u"\" é grande demais"_s);
     return double(value);
 }
 

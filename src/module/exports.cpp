@@ -3,6 +3,7 @@
 #include "module/preembarque.h"
 
 #include "common/moduleerror.h"
+#include "module/codeargument.h"
 #include "module/exibir.h"
 #include "module/hostblock.h"
 #include "module/moduleruntime.h"
@@ -80,7 +81,7 @@ PREEMBARQUE_EXPORT int SetEmpresa(double codigo_empresa)
     return guarded([codigo_empresa] {
         ModuleRuntime::instance().ensureStarted();
         requireDbSync();
-        globalLibrary().SetEmpresa(codigo_empresa);
+        globalLibrary().SetEmpresa(CodeArgument::checked(codigo_empresa, CodeArgument::Company));
     });
 }
 
@@ -106,13 +107,16 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
         ModuleRuntime &runtime = ModuleRuntime::instance();
         runtime.ensureStarted();
         requireDbSync();
+        const double company = CodeArgument::checked(codigo_empresa, CodeArgument::Company);
+        const double destination = CodeArgument::checked(id_destino_abate, CodeArgument::Destination);
+        const double order = CodeArgument::checked(sequencial_pedido, CodeArgument::Order);
         const QString dateText = QString::fromLocal8Bit(data ? data : "");
         const QDate date = QDate::fromString(dateText, u"dd/MM/yyyy"_s);
         if (!date.isValid())
             throw ModuleError(u"Data de expedição inválida: \"%1\" (use DD/MM/AAAA)."_s.arg(dateText));
         // The form is never shown; it goes when the output is written or has failed.
         std::unique_ptr<TF_RControlePreEmbarqueV2> form(new TF_RControlePreEmbarqueV2(runtime.applicationWindow()));
-        form->writeReport(codigo_empresa, date, id_destino_abate, sequencial_pedido,
+        form->writeReport(company, date, destination, order,
                           QString::fromLocal8Bit(dispositivo ? dispositivo : ""),
                           QString::fromLocal8Bit(arquivo ? arquivo : ""));
     });

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <dlfcn.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void dayWithoutOrdersGivesOneBlankPage();
     void badInputFailsClearlyAndKeepsTheFile_data();
     void badInputFailsClearlyAndKeepsTheFile();
+    void codesAreCheckedAsGiven_data();
+    void codesAreCheckedAsGiven();
     void hostProgramWritesThePdf_data();
     void hostProgramWritesThePdf();
 
@@ -193,7 +196,7 @@ void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile_data()
     QTest::addRow("unknown device") << 1.0 << QByteArray("05/03/2024") << 10.0 << QByteArray("DOC") << kept
                                     << u"Dispositivo de saída desconhecido"_s;
     QTest::addRow("folder missing") << 1.0 << QByteArray("05/03/2024") << 10.0 << QByteArray("PDF")
-                                    << u"no-such-folder/report.pdf"_s << u"Cannot write the PDF file"_s;
+                                    << u"no-such-folder/report.pdf"_s << u"Não foi possível gravar o arquivo PDF"_s;
 }
 
 void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile()
@@ -216,6 +219,42 @@ void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile()
     QCOMPARE(old.readAll(), QByteArray("earlier report"));
 }
 
+// Codes reach the file export as floating-point numbers: each must be a finite whole number
+// of its column's range, or the call fails naming the value as given, before any statement
+// runs and without touching the file.
+void TestReportEndToEnd::codesAreCheckedAsGiven_data()
+{
+    QTest::addColumn<double>("company");
+    QTest::addColumn<double>("destination");
+    QTest::addColumn<double>("order");
+    QTest::addColumn<QString>("message");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QString orders = u" (use um número inteiro de 0 a 9999999999)."_s;
+    QTest::addRow("order NaN") << 1.0 << 10.0 << nan << u"Pedido inválido: nan"_s + orders;
+    QTest::addRow("order 1e300") << 1.0 << 10.0 << 1e300 << u"Pedido inválido: 1e+300"_s + orders;
+    QTest::addRow("order negative") << 1.0 << 10.0 << -5.0 << u"Pedido inválido: -5"_s + orders;
+    QTest::addRow("order fraction") << 1.0 << 10.0 << 2.5 << u"Pedido inválido: 2.5"_s + orders;
+    QTest::addRow("destination fraction") << 1.0 << 1.5 << 0.0
+                                          << u"Destino inválido: 1.5 (use um número inteiro de 0 a 9999999999)."_s;
+    QTest::addRow("company infinite") << std::numeric_limits<double>::infinity() << 10.0 << 0.0
+                                      << u"Empresa inválida: inf (use um número inteiro de 0 a 9999)."_s;
+    QTest::addRow("company beyond the column") << 123456.0 << 10.0 << 0.0
+                                               << u"Empresa inválida: 123456 (use um número inteiro de 0 a 9999)."_s;
+}
+
+void TestReportEndToEnd::codesAreCheckedAsGiven()
+{
+    QFETCH(double, company);
+    QFETCH(double, destination);
+    QFETCH(double, order);
+    QFETCH(QString, message);
+    const QString pdf = m_dir.filePath(u"codes.pdf"_s);
+    QFile::remove(pdf);
+    QCOMPARE(m_write(company, "05/03/2024", destination, order, "PDF", pdf.toLocal8Bit().constData()), 1);
+    QCOMPARE(QString::fromLocal8Bit(m_lastError()), message);
+    QVERIFY(!QFile::exists(pdf));
+}
+
 void TestReportEndToEnd::hostProgramWritesThePdf_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -232,6 +271,19 @@ void TestReportEndToEnd::hostProgramWritesThePdf_data()
                                               << 2 << u"--destination needs a whole number"_s;
     QTest::addRow("destination unknown") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"99"_s})
                                          << 1 << u"O destino 99 não existe"_s;
+    // Integers are read as integers: one beyond what the module's parameters hold exactly
+    // is refused as typed, never converted into another number.
+    QTest::addRow("company beyond 64 bits")
+        << QStringList{u"--user"_s, QString::fromLatin1(reportfixture::UserName), u"--company"_s,
+                       u"9223372036854775807"_s, u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s}
+        << 2 << u"--company: o número \"9223372036854775807\" é grande demais"_s;
+    QTest::addRow("company beyond the column")
+        << QStringList{u"--user"_s, QString::fromLatin1(reportfixture::UserName), u"--company"_s,
+                       u"9007199254740992"_s, u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s}
+        << 1 << u"Empresa inválida: 9007199254740992 (use um número inteiro de 0 a 9999)."_s;
+    QTest::addRow("order beyond the column")
+        << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s, u"--order"_s, u"10000000000"_s})
+        << 1 << u"Pedido inválido: 10000000000 (use um número inteiro de 0 a 9999999999)."_s;
 }
 
 void TestReportEndToEnd::hostProgramWritesThePdf()

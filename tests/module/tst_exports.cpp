@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void blockConnectsWithTrimmedValues();
     void reconnectToAnotherDatabaseRunsFreshSetup();
     void setEmpresaThenReconnectRestoresDefaultCompany();
+    void setEmpresaRefusesWhatIsNoCompanyCode_data();
+    void setEmpresaRefusesWhatIsNoCompanyCode();
     void rejectedRoleFailsTheCall();
     void modalReportReturnsAfterCloseAndFreesForm();
     void clockWarningKeepsFormClosed();
@@ -173,6 +177,32 @@ void TestExports::setEmpresaThenReconnectRestoresDefaultCompany()
     QCOMPARE(defaultCompany(), 44);
     QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
     QCOMPARE(defaultCompany(), 12);
+}
+
+// A company code is a finite whole number of the company column's range; anything else
+// fails with the value as the host passed it and leaves the session's company as it was.
+void TestExports::setEmpresaRefusesWhatIsNoCompanyCode_data()
+{
+    QTest::addColumn<double>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("NaN") << std::numeric_limits<double>::quiet_NaN() << u"nan"_s;
+    QTest::addRow("infinity") << std::numeric_limits<double>::infinity() << u"inf"_s;
+    QTest::addRow("minus infinity") << -std::numeric_limits<double>::infinity() << u"-inf"_s;
+    QTest::addRow("1e300") << 1e300 << u"1e+300"_s;
+    QTest::addRow("negative") << -5.0 << u"-5"_s;
+    QTest::addRow("fraction") << 2.5 << u"2.5"_s;
+    QTest::addRow("beyond the column") << 10000.0 << u"10000"_s;
+}
+
+void TestExports::setEmpresaRefusesWhatIsNoCompanyCode()
+{
+    QFETCH(double, code);
+    QFETCH(QString, shown);
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
+    QCOMPARE(SetEmpresa(44), 0);
+    QCOMPARE(SetEmpresa(code), 1);
+    QCOMPARE(lastError(), u"Empresa inválida: %1 (use um número inteiro de 0 a 9999)."_s.arg(shown));
+    QCOMPARE(defaultCompany(), 44);
 }
 
 void TestExports::rejectedRoleFailsTheCall()
