@@ -66,6 +66,8 @@ void TestHostProgram::failures()
     if (!password.isEmpty())
         env.insert(u"PREEMBARQUE_PASSWORD"_s, password);
     env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, role);
+    // Run as from a job without a desktop session: Qt must not complain about it.
+    env.remove(u"XDG_RUNTIME_DIR"_s);
     env.insert(u"PREEMBARQUE_MODULE"_s, QStringLiteral(PREEMBARQUE_MODULE_PATH));
     QProcess host;
     host.setProcessEnvironment(env);
@@ -75,6 +77,7 @@ void TestHostProgram::failures()
     QTEST(host.exitCode(), "exitCode");
     QFETCH(QString, message);
     QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY2(!err.contains(u"XDG_RUNTIME_DIR"_s), qPrintable(err));
     if (!password.isEmpty())
         QVERIFY(!err.contains(password));
 }
