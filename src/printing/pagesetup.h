@@ -1,4 +1,5 @@
-// Paper, orientation and margins of a report, in millimetres.
+// Paper, orientation and margins of a report, in millimetres. The paper size code, printer,
+// bin and duplex are the report's settings, carried for a printer device that reads them.
 #pragma once
 
 #include <QSizeF>

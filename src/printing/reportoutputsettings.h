@@ -1,5 +1,8 @@
 // Where and how a report goes besides the screen: archive and file output, PDF options,
 // outline, search, the no-data behaviour and the print dialog.
+// The defaults below are the report's settings, set nowhere else. Only the file names, the
+// outline, the no-data behaviour and the print dialog drive output today; the rest is carried
+// for a device that reads it.
 #pragma once
 
 #include <QString>

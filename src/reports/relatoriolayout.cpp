@@ -26,18 +26,14 @@ constexpr double RuleWeight = 0.75;
 constexpr double TableWidth = 283.03;
 const QString Arial = u"Arial"_s;
 
+// Everything else of the page (A4 code 9, 6.35 mm margins, the "Default" printer and bin,
+// the document name, no duplex) is PageSetup's own default.
 void setupPage(Report &report)
 {
     PageSetup &page = report.pageSetup();
-    page.paperSizeCode = 9;
     page.paperWidth = 297;
     page.paperHeight = 210;
     page.orientation = PageSetup::Orientation::Landscape;
-    page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 6.35;
-    page.printerName = u"Default"_s;
-    page.bin = u"Default"_s;
-    page.documentName = u"Report"_s;
-    page.duplex = false;
 }
 
 ReportLabel *label(ReportBand *band, const QString &name, const QString &caption, double x, double y, double w,
@@ -259,32 +255,6 @@ void buildFooters(RelatorioLayout &r, ReportPipeline *footerRows)
     pages->setClipped(false);
 }
 
-void setupOutput(Report &report)
-{
-    ReportOutputSettings &o = report.output();
-    o.allowPrintToArchive = true;
-    o.archiveFileName = u"($MyDocuments)\\ReportArchive.raf"_s;
-    o.allowPrintToFile = true;
-    o.fileFormat = u"PDF"_s;
-    o.textFileName = u"($MyDocuments)\\Report.pdf"_s;
-    o.openFileAfterWriting = false;
-    o.emailFormat = u"PDF"_s;
-    o.pdfEmbedFonts = true;
-    o.pdfSubsetFonts = true;
-    o.pdfEncrypt = false;
-    o.pdfImageCompression = 25;
-    o.richTextFontName = u"Arial"_s;
-    o.richTextFontSize = 10;
-    o.outlineEnabled = o.outlineVisible = true;
-    o.thumbnailsEnabled = o.thumbnailsVisible = true;
-    o.thumbnailDeadSpace = 30;
-    o.textSearchEnabled = true;
-    o.defaultSearchText = u"<FindText>"_s;
-    o.language = u"Default"_s;
-    o.noData = ReportOutputSettings::NoData::BlankPage;
-    o.showPrintDialog = true;
-}
-
 } // namespace
 
 RelatorioLayout RelatorioLayout::build(Report &report, ReportPipeline *relatorio, ReportPipeline *registros,
@@ -294,7 +264,6 @@ RelatorioLayout RelatorioLayout::build(Report &report, ReportPipeline *relatorio
     r.ppRelatorio = &report;
     report.setObjectName(u"ppRelatorio"_s);
     setupPage(report);
-    setupOutput(report);
     report.setDeviceType(u"Screen"_s);
     report.setPipeline(relatorio);
 
