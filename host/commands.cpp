@@ -16,8 +16,8 @@ const QList<Command> &commands()
          runShow},
         {"view", "FILE", "open a report archive in the preview window", runView},
         {"report",
-         "--server S --user U --company N --date DD/MM/YYYY --destination ID [--order N] (--pdf FILE | --archive FILE)",
-         "write the report to a PDF or archive file without a window (password from PREEMBARQUE_PASSWORD)",
+         "--server S --user U --company N --date DD/MM/YYYY --destination ID [--order N] (--pdf FILE | --archive FILE | --json FILE | --xlsx FILE)",
+         "write the report to a PDF, archive, JSON or XLSX file without a window (password from PREEMBARQUE_PASSWORD)",
          runReport},
     };
     return table;

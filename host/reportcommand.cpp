@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +20,7 @@ namespace {
 
 struct ReportOptions
 {
-    QString server, user, company, date, destination, order = u"0"_s, pdf, archive;
+    QString server, user, company, date, destination, order = u"0"_s, pdf, archive, json, xlsx;
 };
 
 [[noreturn]] void usage(const QString &problem)
@@ -45,7 +48,8 @@ ReportOptions parse(const QStringList &args)
     const QList<QPair<QString, QString *>> valued = {
         {u"--server"_s, &o.server}, {u"--user"_s, &o.user},           {u"--company"_s, &o.company},
         {u"--date"_s, &o.date},     {u"--destination"_s, &o.destination}, {u"--order"_s, &o.order},
-        {u"--pdf"_s, &o.pdf},       {u"--archive"_s, &o.archive}};
+        {u"--pdf"_s, &o.pdf},       {u"--archive"_s, &o.archive},         {u"--json"_s, &o.json},
+        {u"--xlsx"_s, &o.xlsx}};
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString *target = nullptr;
         for (const auto &[name, field] : valued)
@@ -59,8 +63,8 @@ ReportOptions parse(const QStringList &args)
     }
     if (o.server.isEmpty() || o.user.isEmpty() || o.company.isEmpty() || o.date.isEmpty() || o.destination.isEmpty())
         usage(u"--server, --user, --company, --date and --destination are required"_s);
-    if (o.pdf.isEmpty() == o.archive.isEmpty())
-        usage(u"give exactly one of --pdf FILE and --archive FILE"_s);
+    if (int(!o.pdf.isEmpty()) + int(!o.archive.isEmpty()) + int(!o.json.isEmpty()) + int(!o.xlsx.isEmpty()) != 1)
+        usage(u"informe um só destino: --pdf ARQUIVO, --archive ARQUIVO, --json ARQUIVO ou --xlsx ARQUIVO"_s);
     if (!QDate::fromString(o.date, u"dd/MM/yyyy"_s).isValid())
         usage(u"--date needs a date as DD/MM/YYYY, not \""_s + o.date + u"\""_s);
     // Each value becomes one line of the connection block; a line break would forge keys.
@@ -77,17 +81,22 @@ int runReport(const QStringList &args)
     const double company = wholeNumber(o.company, u"--company"_s);
     const double destination = wholeNumber(o.destination, u"--destination"_s);
     const double order = wholeNumber(o.order, u"--order"_s);
-    const bool pdf = !o.pdf.isEmpty();
-    const QString file = QFileInfo(pdf ? o.pdf : o.archive).absoluteFilePath();
+    // The one output option given names the module's device.
+    const std::pair<const char *, QString> outputs[] = {
+        {"PDF", o.pdf}, {"Archive", o.archive}, {"JSON", o.json}, {"XLSX", o.xlsx}};
+    const auto output = *std::find_if(std::begin(outputs), std::end(outputs),
+                                      [](const auto &out) { return !out.second.isEmpty(); });
+    const char *device = output.first;
+    const QString file = QFileInfo(output.second).absoluteFilePath();
 
     ModuleLoader module;
     if (connectModule(module, o.server, o.user, QString::number(qlonglong(company))) != 0)
         return 1;
     const int status = module.Ex_RControlePreEmbarqueV2Arquivo(
-        company, o.date.toLocal8Bit().constData(), destination, order, pdf ? "PDF" : "Archive",
+        company, o.date.toLocal8Bit().constData(), destination, order, device,
         file.toLocal8Bit().constData());
     if (finishModule(module, status) != 0)
         return 1;
-    std::printf("%s written: %s\n", pdf ? "PDF" : "Archive", file.toLocal8Bit().constData());
+    std::printf("%s written: %s\n", device, file.toLocal8Bit().constData());
     return 0;
 }

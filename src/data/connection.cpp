@@ -4,14 +4,16 @@
 #include "common/moduleerror.h"
 #include "data/decimal.h"
 #include "data/query.h"
+#include "data/sqlerror.h"
 #include "plantdb/plantsession.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -178,9 +180,14 @@ void Connection::openSqlite()
         db.setConnectOptions(u"QSQLITE_OPEN_URI"_s);
         db.setDatabaseName(u"file:"_s + QString::fromLatin1(encoded) + u"?mode=rw"_s);
         if (!db.open())
-            throw ModuleError(u"Cannot open the database file '%1': %2"_s.arg(
-                path, db.lastError().databaseText().isEmpty() ? db.lastError().text()
-                                                              : db.lastError().databaseText()));
+            throw ModuleError(
+                u"Cannot open the database file '%1': %2"_s.arg(path, sqlError(db.lastError()).message()));
+        {
+            QSqlQuery probe(db);
+            if (!probe.exec(u"SELECT sqlite_version(), sqlite_source_id()"_s) || !probe.next())
+                throw sqlError(probe.lastError());
+            requireSameSqlite(probe.value(0).toString(), probe.value(1).toString());
+        }
         const QVariant handle = db.driver()->handle();
         if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData()))
             throw ModuleError(u"The SQLite driver gave no database handle"_s);
@@ -191,6 +198,17 @@ void Connection::openSqlite()
         dropDatabase(m_connectionName);
         throw;
     }
+}
+
+void Connection::requireSameSqlite(const QString &version, const QString &sourceId)
+{
+    const QString ownVersion = QString::fromLatin1(sqlite3_libversion());
+    const QString ownSourceId = QString::fromLatin1(sqlite3_sourceid());
+    if (version != ownVersion || sourceId != ownSourceId)
+        throw ModuleError(u"O driver SQLite do Qt (plugin QSQLITE) e o módulo usam bibliotecas SQLite "
+                          "diferentes: %1 (%2) no driver, %3 (%4) no módulo. O banco da planta só pode "
+                          "ser aberto quando ambos usam a mesma biblioteca."_s
+                              .arg(version, sourceId, ownVersion, ownSourceId));
 }
 
 void Connection::openOracle()
@@ -204,10 +222,8 @@ void Connection::openOracle()
         db.setDatabaseName(database().trimmed());
         db.setUserName(userName());
         db.setPassword(param(PasswordParam));
-        if (!db.open()) {
-            const QSqlError e = db.lastError();
-            throw ModuleError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
-        }
+        if (!db.open())
+            throw sqlError(db.lastError());
     } catch (...) {
         dropDatabase(m_connectionName);
         throw;

@@ -65,6 +65,11 @@ public:
     // The embedded file path for a database name of the embedded engine.
     static QString embeddedPath(const QString &database);
 
+    // Throws ModuleError unless `version` and `sourceId`, as the SQLite library behind Qt's
+    // plugin reports them, are those of the library this module calls. The module works on
+    // the plugin's raw handle, which is only sound while both are one library.
+    static void requireSameSqlite(const QString &version, const QString &sourceId);
+
     // Valid only while open.
     QSqlDatabase sqlDatabase() const;
     // The SQLite handle while open on the embedded engine, else null.

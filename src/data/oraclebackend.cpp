@@ -6,11 +6,11 @@
 #include "common/moduleerror.h"
 #include "data/connection.h"
 #include "data/decimal.h"
+#include "data/sqlerror.h"
 #include "data/sqltext.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,11 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-[[noreturn]] void driverError(const QSqlError &e)
-{
-    throw ModuleError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
 
 QVariant oracleValue(const QString &name, const BoundParam &p)
 {
@@ -97,7 +92,7 @@ public:
         QSqlQuery q(m_db);
         prepare(q, sql, params);
         if (!q.exec())
-            driverError(q.lastError());
+            throw sqlError(q.lastError());
         return qMax(0, q.numRowsAffected());
     }
 
@@ -106,7 +101,7 @@ public:
         m_query.emplace(m_db);
         prepare(*m_query, sql, params);
         if (!m_query->exec())
-            driverError(m_query->lastError());
+            throw sqlError(m_query->lastError());
         const QSqlRecord rec = m_query->record();
         QList<QueryColumn> columns;
         for (int i = 0; i < rec.count(); ++i) {
@@ -125,7 +120,7 @@ public:
     {
         if (!m_query || !m_query->next()) {
             if (m_query && m_query->lastError().isValid())
-                driverError(m_query->lastError());
+                throw sqlError(m_query->lastError());
             return false;
         }
         row.resize(columns.size());
@@ -152,7 +147,7 @@ private:
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!q.prepare(sql))
-            driverError(q.lastError());
+            throw sqlError(q.lastError());
         const QStringList names = SqlText::parse(sql).names;
         for (const QString &name : names) {
             const auto it = params.constFind(name);

@@ -29,9 +29,10 @@ PREEMBARQUE_EXPORT int Ex_F_RControlePreEmbarqueV2(void *unused, unsigned char a
 /* Writes the report without a window, running the same statements as the window's print
    button: company `codigo_empresa`, shipping date `data` ("DD/MM/YYYY"), destination
    `id_destino_abate`, order `sequencial_pedido` (0 = every order), to the file `arquivo`
-   through `dispositivo` "PDF" or "Archive". A company or destination that the report window
-   would not list fails before any statement runs; a file that cannot be written fails and
-   leaves an existing file as it was. */
+   through `dispositivo`: "PDF" (with one bookmark per product group), "Archive", or the
+   report's data as "JSON" or "XLSX" (any letter case). A company or destination that the
+   report window would not list fails before any statement runs; a file that cannot be
+   written fails and leaves an existing file as it was. */
 PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, const char *data,
                                                         double id_destino_abate, double sequencial_pedido,
                                                         const char *dispositivo, const char *arquivo);

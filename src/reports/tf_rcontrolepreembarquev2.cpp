@@ -14,14 +14,20 @@
 #include "printing/querypipeline.h"
 #include "printing/report.h"
 #include "printing/reportoutputsettings.h"
+#include "reports/preembarquedados.h"
 #include "reports/preembarquequeries.h"
+#include "reports/relatoriojsonexport.h"
+#include "reports/relatoriopdfexport.h"
 #include "reports/relatoriopreembarque.h"
+#include "reports/relatorioxlsxexport.h"
 #include "session/sessionqueries.h"
 #include "session/tglobal_library.h"
 
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +46,19 @@ double keyToFloat(const QVariant &key, const QString &caption)
     if (!ok)
         throw ModuleError(u"Não foi possível converter o valor vazio de \"%1\" em número."_s.arg(caption));
     return value;
+}
+
+enum class FileDevice { Pdf, Archive, Json, Xlsx };
+
+std::optional<FileDevice> fileDevice(const QString &name)
+{
+    static const std::pair<QString, FileDevice> devices[] = {
+        {u"PDF"_s, FileDevice::Pdf}, {u"Archive"_s, FileDevice::Archive},
+        {u"JSON"_s, FileDevice::Json}, {u"XLSX"_s, FileDevice::Xlsx}};
+    for (const auto &[deviceName, device] : devices)
+        if (name.compare(deviceName, Qt::CaseInsensitive) == 0)
+            return device;
+    return std::nullopt;
 }
 
 bool listHolds(ClientDataSet &list, const QString &field, double key)
@@ -138,6 +157,10 @@ void TF_RControlePreEmbarqueV2::reopenRecords(double product)
         m_bdeRegistros->first();
         return;
     }
+    const Query *reportRow = m_queries->Q_Relatorio();
+    m_groupTitles.insert(RelatorioPdfExport::groupKey(reportRow->value(u"AGRUPAMENTO"_s)),
+                         RelatorioPdfExport::bookmarkTitle(reportRow->value(u"CODIGO_PRODUTO"_s),
+                                                           reportRow->value(u"DESCRICAO_PRODUTO"_s)));
     m_recordsHeld = false;
     m_queries->openRecords(product);
     Query *q = m_queries->Q_Registros();
@@ -182,17 +205,46 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject *Sender)
         preview->Execute(ppRelatorio());
     }
     if (Sender == B_Imprime()) {
+        setStatusText({});
         ppRelatorio()->setDeviceType(u"Printer"_s);
         ppRelatorio()->print();
+        setStatusText(ppRelatorio()->printOutcome().notice);
     }
+}
+
+void TF_RControlePreEmbarqueV2::takeParameters(double company, const QDate &date, double destination, double order)
+{
+    openLists();
+    if (!listHolds(*m_cdsEmpresa, u"CODIGO_EMPRESA"_s, company))
+        throw ModuleError(u"A empresa %1 não existe ou não é permitida ao usuário."_s.arg(company, 0, 'f', 0));
+    if (!listHolds(*m_cdsDestino, u"ID_DESTINO_ABATE"_s, destination))
+        throw ModuleError(u"O destino %1 não existe ou não é um destino de exportação."_s.arg(destination, 0, 'f', 0));
+    ui->DBLookupComboBoxEmpresa->setKeyValue(company);
+    ui->cxDateEditData->setDate(date);
+    ui->DBLookupComboBox1->setKeyValue(destination);
+    ui->EditPedido->setValue(order);
+}
+
+PrintOutcome TF_RControlePreEmbarqueV2::printReport(double company, const QDate &date, double destination,
+                                                    double order, const PrintRequest &request)
+{
+    takeParameters(company, date, destination, order);
+    runStatements();
+    Report *report = ppRelatorio();
+    report->setDeviceType(u"Printer"_s);
+    report->printRequest() = request;
+    const bool dialog = std::exchange(report->output().showPrintDialog, false);
+    const auto restore = qScopeGuard([report, dialog] { report->output().showPrintDialog = dialog; });
+    report->printToDevices();
+    return report->printOutcome();
 }
 
 void TF_RControlePreEmbarqueV2::writeReport(double company, const QDate &date, double destination, double order,
                                             const QString &deviceType, const QString &fileName)
 {
-    const bool archive = deviceType.compare(u"Archive"_s, Qt::CaseInsensitive) == 0;
-    if (!archive && deviceType.compare(u"PDF"_s, Qt::CaseInsensitive) != 0)
-        throw ModuleError(u"Dispositivo de saída desconhecido: \"%1\" (use PDF ou Archive)."_s.arg(deviceType));
+    const std::optional<FileDevice> device = fileDevice(deviceType);
+    if (!device)
+        throw ModuleError(u"Dispositivo de saída desconhecido: \"%1\" (use PDF, Archive, JSON ou XLSX)."_s.arg(deviceType));
     if (fileName.isEmpty())
         throw ModuleError(u"Informe o arquivo de saída do relatório."_s);
     openLists();
@@ -206,11 +258,25 @@ void TF_RControlePreEmbarqueV2::writeReport(double company, const QDate &date, d
     ui->EditPedido->setValue(order);
 
     runStatements();
+    const QString path = ReportOutputSettings::resolvePath(fileName);
     Report *report = ppRelatorio();
-    report->setDeviceType(archive ? u"Archive"_s : u"PDF"_s);
-    if (archive)
-        report->output().archiveFileName = fileName;
-    else
+    switch (*device) {
+    case FileDevice::Pdf:
+        m_groupTitles.clear();
+        report->setDeviceType(u"PDF"_s);
         report->output().textFileName = fileName;
-    report->printToDevices();
+        RelatorioPdfExport::write(*report->generate(), windowTitle(), m_groupTitles, path);
+        break;
+    case FileDevice::Archive:
+        report->setDeviceType(u"Archive"_s);
+        report->output().archiveFileName = fileName;
+        report->printToDevices();
+        break;
+    case FileDevice::Json:
+        RelatorioJsonExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);
+        break;
+    case FileDevice::Xlsx:
+        RelatorioXlsxExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);
+        break;
+    }
 }

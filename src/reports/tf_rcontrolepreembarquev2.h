@@ -4,8 +4,10 @@
 #pragma once
 
 #include "framework/tcf_print_form7.h"
+#include "printing/printerdevice.h"
 
 #include <QDate>
+#include <QHash>
 #include <memory>
 
 class ClientDataSet;
@@ -50,11 +52,19 @@ public:
     RelatorioHandlers *handlers() const;
 
     // Output without a window: loads the lists as a show does, takes the four values,
-    // and writes the report through the file device `deviceType` ("PDF" or "Archive") to
-    // `fileName`. A company or destination that the lists do not hold is a ModuleError
-    // before any statement runs; so is a device that writes no file.
+    // and writes the report to `fileName` through `deviceType`: "PDF" (with a bookmark
+    // per product), "Archive", or the run's data as "JSON" or "XLSX" (any letter case).
+    // A company or destination that the lists do not hold is a ModuleError before any
+    // statement runs; so is a device that writes no file.
     void writeReport(double company, const QDate &date, double destination, double order,
                      const QString &deviceType, const QString &fileName);
+
+    // Printing without a window: the same run as the print button, then the printer
+    // device without its dialog, on `request`'s queue (empty: the default one), pages and
+    // copies. Refuses what the lists do not hold as writeReport does; a refused or lost
+    // job is a ModuleError with the print system's words. Returns where the report went.
+    PrintOutcome printReport(double company, const QDate &date, double destination, double order,
+                             const PrintRequest &request);
 
 public Q_SLOTS:
     void FormShow(QObject *Sender);
@@ -67,6 +77,9 @@ protected:
 
 private:
     void openLists();
+    // Loads the lists and puts the four values in the controls, as a person would; a
+    // company or destination the lists do not hold is a ModuleError.
+    void takeParameters(double company, const QDate &date, double destination, double order);
     // The statements of one run: key sets, then the report rows, for the form's values.
     void runStatements();
     // Reopens Q_Registros for `product` and holds its rows for BDE_Registros; a reprinted
@@ -83,6 +96,8 @@ private:
     DataSource *m_dsDestino;
     std::unique_ptr<QueryPipeline> m_bdeRelatorio;
     std::unique_ptr<MemoryPipeline> m_bdeRegistros;
+    // Bookmark titles of the product groups laid out, by the groups' outline titles.
+    QHash<QString, QString> m_groupTitles;
     double m_recordsProduct = 0;
     bool m_recordsHeld = false;
     RelatorioPreEmbarque *m_report;

@@ -169,6 +169,35 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(path));
     }
 
+    // The module registers its functions on the plugin's raw handle: a plugin built on
+    // another SQLite must be refused before that handle is used.
+    void sqliteLibraryOfThePluginMustBeTheModules_data()
+    {
+        const QString version = QString::fromLatin1(sqlite3_libversion());
+        const QString sourceId = QString::fromLatin1(sqlite3_sourceid());
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("sourceId");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("same library") << version << sourceId << true;
+        QTest::addRow("other version") << u"3.7.17"_s << sourceId << false;
+        QTest::addRow("same version, other build") << version << sourceId + u"x"_s << false;
+        QTest::addRow("nothing reported") << QString() << QString() << false;
+    }
+    void sqliteLibraryOfThePluginMustBeTheModules()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, sourceId);
+        QFETCH(bool, accepted);
+        try {
+            Connection::requireSameSqlite(version, sourceId);
+            QVERIFY(accepted);
+        } catch (const ModuleError &e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"bibliotecas SQLite diferentes"_s), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QString::fromLatin1(sqlite3_libversion())), qPrintable(e.message()));
+        }
+    }
+
     void keySetsArePrivateToEachConnection()
     {
         DataFixture fx;

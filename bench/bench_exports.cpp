@@ -1,0 +1,154 @@
+// Benchmark: the report's data exports of the demo's heaviest shipping day through the
+// module's C interface, JSON and XLSX beside the PDF in the same run (they carry no
+// drawing), and what the PDF's bookmarks cost: the draft file written and read back and
+// the outline added with qpdf, timed on the PDF the module wrote.
+// Usage: bench_exports PATH [RUNS] (a demo database, e.g. scale 100; user "demo", password
+// from PREEMBARQUE_PASSWORD, role password from PREEMBARQUE_ROLE_PASSWORD).
+#include "benchreport.h"
+#include "common/moduleerror.h"
+#include "module/preembarque.h"
+#include "plantdb/demosummary.h"
+#include "reports/pdfoutline.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <dlfcn.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Day
+{
+    int company = 1;
+    QString date;
+    int destination = 1;
+};
+
+Day heaviestDay(const QString &path)
+{
+    const QString summary = plantdb::DemoSummary::describe(path, u"demo"_s);
+    static const QRegularExpression re(u"Heaviest shipping day: company (\\d+), ([0-9/]+), destination .*\\((\\d+)\\):"_s);
+    const QRegularExpressionMatch m = re.match(summary);
+    if (!m.hasMatch())
+        throw ModuleError(u"The database has no shipping day to report."_s);
+    return {m.captured(1).toInt(), m.captured(2), m.captured(3).toInt()};
+}
+
+struct Series
+{
+    QList<double> seconds;
+    double median() const
+    {
+        QList<double> s = seconds;
+        std::sort(s.begin(), s.end());
+        return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
+    }
+    QString text() const
+    {
+        const auto [lo, hi] = std::minmax_element(seconds.begin(), seconds.end());
+        return u"%1 (%2–%3)"_s.arg(median(), 0, 'f', 3).arg(*lo, 0, 'f', 3).arg(*hi, 0, 'f', 3);
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ModuleError(u"Cannot read "_s + path);
+    return f.readAll();
+}
+
+// What the PDF export does beyond drawing: its draft written and read back, the outline
+// added; the final file is written either way.
+double bookmarkStep(const QByteArray &pdf, const QList<PdfBookmark> &marks, const QString &draft)
+{
+    Stopwatch watch;
+    {
+        QFile out(draft);
+        if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size())
+            throw ModuleError(u"Cannot write "_s + draft);
+    }
+    const QByteArray back = readAll(draft);
+    const QByteArray withOutline = PdfOutline::add(back, marks);
+    if (withOutline.isEmpty())
+        throw ModuleError(u"The outline step wrote nothing."_s);
+    return watch.seconds();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        QTextStream(stderr) << "usage: bench_exports PATH [RUNS]\n";
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    try {
+        const Day day = heaviestDay(path);
+        QTemporaryDir dir;
+        void *module = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+            throw ModuleError(QString::fromLocal8Bit(dlerror()));
+        const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(module, "DBSyncXE"));
+        const auto write = reinterpret_cast<PreEmbarqueArquivoFn>(dlsym(module, "Ex_RControlePreEmbarqueV2Arquivo"));
+        const auto lastError = reinterpret_cast<PreEmbarqueLastErrorFn>(dlsym(module, "PreEmbarqueLastError"));
+        const QByteArray block = "SERVER NAME=sqlite:" + path.toLocal8Bit() + "\r\nUSER NAME=demo\r\nPASSWORD="
+                                 + qgetenv("PREEMBARQUE_PASSWORD") + "\r\nDEFAULT COMPANY="
+                                 + QByteArray::number(day.company) + "\r\n";
+        if (dbSync(nullptr, nullptr, block.constData()) != 0)
+            throw ModuleError(QString::fromLocal8Bit(lastError()));
+        const QByteArray date = day.date.toLatin1();
+
+        const char *devices[] = {"PDF", "JSON", "XLSX"};
+        Series times[3];
+        // Interleaved, so that a slower moment of the machine weighs on every device alike.
+        for (int run = 0; run < runs; ++run) {
+            for (int d = 0; d < 3; ++d) {
+                const QString file = dir.filePath(u"report."_s + QString::fromLatin1(devices[d]).toLower());
+                Stopwatch watch;
+                if (write(day.company, date.constData(), day.destination, 0, devices[d], file.toLocal8Bit().constData()) != 0)
+                    throw ModuleError(QString::fromLocal8Bit(lastError()));
+                times[d].seconds.append(watch.seconds());
+            }
+        }
+
+        const QByteArray pdf = readAll(dir.filePath(u"report.pdf"_s));
+        const QJsonArray products =
+            QJsonDocument::fromJson(readAll(dir.filePath(u"report.json"_s))).object().value(u"produtos"_s).toArray();
+        PdfBookmark root{u"R213"_s, 0, 0, {}};
+        for (qsizetype i = 0; i < products.size(); ++i)
+            root.children.append({products.at(i).toObject().value(u"descricaoProduto"_s).toString(), int(i), 31.2, {}});
+        Series bookmarks;
+        for (int run = 0; run < runs; ++run)
+            bookmarks.seconds.append(bookmarkStep(pdf, {root}, dir.filePath(u"draft.pdf"_s)));
+
+        const QString b = u"exports"_s;
+        const double pdfSeconds = times[0].median();
+        reportMeasure(b, u"day (company, date, destination) / products"_s,
+                      u"%1, %2, %3 / %4"_s.arg(day.company).arg(day.date).arg(day.destination).arg(products.size()));
+        reportMeasure(b, u"whole run to PDF with bookmarks, s"_s, times[0].text());
+        reportMeasure(b, u"whole run to JSON, s"_s, times[1].text());
+        reportMeasure(b, u"whole run to XLSX, s"_s, times[2].text());
+        reportMeasure(b, u"JSON / PDF"_s, QString::number(times[1].median() / pdfSeconds, 'f', 3));
+        reportMeasure(b, u"XLSX / PDF"_s, QString::number(times[2].median() / pdfSeconds, 'f', 3));
+        reportMeasure(b, u"bookmarks (draft round trip + qpdf), s"_s, bookmarks.text());
+        reportMeasure(b, u"bookmarks / PDF"_s, QString::number(bookmarks.median() / pdfSeconds, 'f', 3));
+    } catch (const ModuleError &e) {
+        QTextStream(stderr) << "bench_exports: " << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The one way from a driver's error to the module's exception.
+#pragma once
+
+#include "common/moduleerror.h"
+
+#include <QSqlError>
+
+// The exception that carries `e`'s message: the database's own text when the driver has
+// one (an ORA-nnnnn line, SQLite's message), else the driver's.
+inline ModuleError sqlError(const QSqlError &e)
+{
+    return ModuleError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}

@@ -1,0 +1,34 @@
+// An output file that replaces its path only once every byte reached it: a failed write
+// (a full disk included) leaves an earlier file as it was and is reported.
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+
+class QByteArray;
+
+class ExportFile
+{
+public:
+    // Opens `path` for writing; `kind` names the file in messages ("JSON", "XLSX", "PDF").
+    // Throws ModuleError with the file's error when it cannot be created.
+    ExportFile(const QString &path, const QString &kind);
+    // An uncommitted file is discarded.
+    ~ExportFile();
+    ExportFile(const ExportFile &) = delete;
+    ExportFile &operator=(const ExportFile &) = delete;
+
+    // Throws ModuleError (and discards the file) when not every byte was written.
+    void write(const QByteArray &bytes);
+    // Flushes, checks and replaces the path. Throws ModuleError on any error.
+    void commit();
+
+    // Opens, writes and commits in one go.
+    static void save(const QString &path, const QString &kind, const QByteArray &bytes);
+
+private:
+    [[noreturn]] void fail();
+
+    QSaveFile m_file;
+    QString m_kind;
+};

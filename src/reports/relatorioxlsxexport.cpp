@@ -1,0 +1,308 @@
+// The workbook: values converted through the mapping lists, then written with
+// libxlsxwriter into a scratch folder and copied to the path in one atomic replacement.
+#include "reports/relatorioxlsxexport.h"
+
+#include "common/moduleerror.h"
+#include "data/decimal.h"
+#include "reports/exportfile.h"
+#include "reports/jsonrowmapper.h"
+#include "reports/preembarquedados.h"
+#include "reports/preembarquemapeamentos.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using M = PreEmbarqueMapeamentos;
+
+// How a column shows its numbers and dates; Auto follows each value's type.
+enum class Style { Text, Code, Count, Weight, Date, DateTime, Auto };
+
+struct Column
+{
+    QString heading;
+    Style style;
+};
+
+struct Sheet
+{
+    QString name;
+    QList<Column> columns;
+    QList<QVariantList> rows;  // converted values: null, QString, Decimal, bool, QDate, QDateTime
+};
+
+// The converted value of `field` among `values` made by `mapper`.
+QVariant pick(const JsonRowMapper &mapper, const QVariantList &values, QStringView field)
+{
+    const TDeDadosParaJSONList &list = mapper.mappings();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).field == field)
+            return values.at(i);
+    Q_ASSERT_X(false, "pick", "field not in the mapping list");
+    return {};
+}
+
+// Record-type texts break their line with a carriage return; one line filters better.
+QVariant oneLine(const QVariant &text)
+{
+    if (text.typeId() != QMetaType::QString)
+        return text;
+    QStringList parts = text.toString().split(QRegularExpression(u"[\r\n]+"_s), Qt::SkipEmptyParts);
+    for (QString &p : parts)
+        p = p.trimmed();
+    return parts.join(u' ');
+}
+
+Sheet recordSheet(const PreEmbarqueDados &data, const JsonRowMapper &produto,
+                  const std::optional<JsonRowMapper> &registro)
+{
+    Sheet s{u"Registros"_s,
+            {{u"Código do produto"_s, Style::Code}, {u"Produto"_s, Style::Text}, {u"Tipo"_s, Style::Code},
+             {u"Registros Analisados"_s, Style::Text}, {u"Revisão do Registro"_s, Style::Date},
+             {u"No. Código de Rastreabilidade"_s, Style::Text},
+             {u"Animais / Meias Carcaças Desclassificadas"_s, Style::Count},
+             {u"Animais / Meias Carcaças Habilitadas"_s, Style::Count}, {u"Data de Produção"_s, Style::Date},
+             {u"No. de Volumes"_s, Style::Count}, {u"Peso Líquido"_s, Style::Weight}},
+            {}};
+    for (const PreEmbarqueDados::Produto &p : data.produtos) {
+        const QVariantList pv = produto.values(data.relatorio.rows.at(p.linhas.first()));
+        for (const QVariantList &record : p.registros.rows) {
+            const QVariantList rv = registro->values(record);
+            s.rows.append({pick(produto, pv, u"codigoProduto"), pick(produto, pv, u"descricaoProduto"),
+                           pick(*registro, rv, u"tipoRelatorio"), oneLine(pick(*registro, rv, u"descricaoTipo")),
+                           pick(*registro, rv, u"revisaoRegistro"), pick(*registro, rv, u"codigoRastreabilidade"),
+                           pick(*registro, rv, u"naoHabilitado"), pick(*registro, rv, u"habilitado"),
+                           pick(*registro, rv, u"dataProducao"), pick(*registro, rv, u"volumes"),
+                           pick(*registro, rv, u"pesoLiquido")});
+        }
+    }
+    return s;
+}
+
+Sheet orderSheet(const PreEmbarqueDados &data, const JsonRowMapper &produto, const JsonRowMapper &pedido)
+{
+    Sheet s{u"Pedidos"_s,
+            {{u"Código do produto"_s, Style::Code}, {u"Produto"_s, Style::Text}, {u"Pedido"_s, Style::Code},
+             {u"Volumes"_s, Style::Count}, {u"Peso"_s, Style::Weight}, {u"Volumes do produto"_s, Style::Count},
+             {u"Peso do produto"_s, Style::Weight}},
+            {}};
+    for (const PreEmbarqueDados::Produto &p : data.produtos) {
+        for (const int r : p.linhas) {
+            const QVariantList pv = produto.values(data.relatorio.rows.at(r));
+            const QVariantList ov = pedido.values(data.relatorio.rows.at(r));
+            s.rows.append({pick(produto, pv, u"codigoProduto"), pick(produto, pv, u"descricaoProduto"),
+                           pick(pedido, ov, u"sequencialPedido"), pick(pedido, ov, u"quantidadeCaixa"),
+                           pick(pedido, ov, u"peso"), pick(produto, pv, u"quantidadeCaixaTotal"),
+                           pick(produto, pv, u"pesoTotal")});
+        }
+    }
+    return s;
+}
+
+Sheet selectionSheet(const PreEmbarqueDados &data, const JsonRowMapper &parametros, const JsonRowMapper &cabecalho)
+{
+    const QVariantList pv = parametros.values(data.parametros.rows.value(0));
+    QVariantList hv(cabecalho.mappings().size());
+    if (!data.relatorio.rows.isEmpty())
+        hv = cabecalho.values(data.relatorio.rows.first());
+    const QVariant order = pick(parametros, pv, u"sequencialPedido");
+    Sheet s{u"Parâmetros"_s, {{u"Parâmetro"_s, Style::Text}, {u"Valor"_s, Style::Auto}}, {}};
+    s.rows = {
+        {u"Empresa"_s, pick(parametros, pv, u"codigoEmpresa")},
+        {u"Estabelecimento"_s, pick(cabecalho, hv, u"estabelecimento")},
+        {u"Localização"_s, pick(cabecalho, hv, u"localizacao")},
+        {u"SIF"_s, pick(cabecalho, hv, u"sif")},
+        {u"Data Expedição"_s, pick(parametros, pv, u"data")},
+        {u"Destino"_s, pick(parametros, pv, u"idDestinoAbate")},
+        {u"Descrição do destino"_s, pick(cabecalho, hv, u"descricaoDestino")},
+        {u"Pedido"_s, order.isNull() ? QVariant(u"Todos"_s) : order},
+        {u"Usuário"_s, pick(cabecalho, hv, u"usuario")},
+        {u"Emissão"_s, QDateTime(data.emissao.date(), QTime(data.emissao.time().hour(), data.emissao.time().minute(),
+                                                               data.emissao.time().second()))},
+    };
+    return s;
+}
+
+Style styleOf(const QVariant &value, Style column)
+{
+    if (column != Style::Auto)
+        return column;
+    switch (value.typeId()) {
+    case QMetaType::QDate: return Style::Date;
+    case QMetaType::QDateTime: return Style::DateTime;
+    case QMetaType::QString: return Style::Text;
+    default: return Style::Code;
+    }
+}
+
+// Characters a cell needs to show `value`, for the column width.
+int shownLength(const QVariant &value, Style style)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::QDate: return 10;
+    case QMetaType::QDateTime: return 19;
+    case QMetaType::Bool: return 5;
+    case QMetaType::QString: return int(value.toString().size());
+    default: break;
+    }
+    const int digits = int(value.value<Decimal>().toString().size());
+    return style == Style::Count || style == Style::Weight ? digits + digits / 3 : digits;
+}
+
+// libxlsxwriter's workbook, closed (and its memory freed) also when writing fails.
+class Workbook
+{
+public:
+    Workbook(const QString &file, const QString &scratch)
+    {
+        m_scratch = QFile::encodeName(scratch);
+        lxw_workbook_options options{};
+        options.tmpdir = m_scratch.data();
+        m_book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+        if (!m_book)
+            throw ModuleError(u"Não foi possível criar a planilha."_s);
+        m_header = workbook_add_format(m_book);
+        format_set_bold(m_header);
+        format_set_text_wrap(m_header);
+        format_set_align(m_header, LXW_ALIGN_VERTICAL_TOP);
+        format_set_bottom(m_header, LXW_BORDER_THIN);
+        m_formats[int(Style::Code)] = numberFormat("0");
+        m_formats[int(Style::Count)] = numberFormat("#,##0");
+        m_formats[int(Style::Weight)] = numberFormat("#,##0.000");
+        m_formats[int(Style::Date)] = numberFormat("dd/mm/yyyy");
+        m_formats[int(Style::DateTime)] = numberFormat("dd/mm/yyyy hh:mm:ss");
+    }
+    ~Workbook()
+    {
+        if (m_book)
+            workbook_close(m_book);
+    }
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    void add(const Sheet &sheet)
+    {
+        const QByteArray name = sheet.name.toUtf8();
+        lxw_worksheet *ws = workbook_add_worksheet(m_book, name.constData());
+        if (!ws)
+            throw ModuleError(u"Não foi possível criar a folha \"%1\" da planilha."_s.arg(sheet.name));
+        const auto columns = lxw_col_t(sheet.columns.size());
+        for (lxw_col_t c = 0; c < columns; ++c) {
+            const Column &column = sheet.columns.at(c);
+            // Headings wrap at blanks, so their longest word sets the least width.
+            int width = 0;
+            for (const QString &word : column.heading.split(u' '))
+                width = std::max(width, int(word.size()));
+            for (const QVariantList &row : sheet.rows)
+                width = std::max(width, shownLength(row.at(c), column.style));
+            check(worksheet_set_column(ws, c, c, std::clamp(width + 2, 8, 60), nullptr));
+            check(worksheet_write_string(ws, 0, c, column.heading.toUtf8().constData(), m_header));
+        }
+        lxw_row_t r = 1;
+        for (const QVariantList &row : sheet.rows) {
+            for (lxw_col_t c = 0; c < columns; ++c)
+                cell(ws, r, c, row.at(c), styleOf(row.at(c), sheet.columns.at(c).style));
+            ++r;
+        }
+        worksheet_freeze_panes(ws, 1, 0);
+        check(worksheet_autofilter(ws, 0, 0, lxw_row_t(sheet.rows.size()), columns - 1));
+    }
+
+    void close()
+    {
+        lxw_workbook *book = std::exchange(m_book, nullptr);
+        check(workbook_close(book));
+    }
+
+private:
+    lxw_format *numberFormat(const char *pattern)
+    {
+        lxw_format *f = workbook_add_format(m_book);
+        format_set_num_format(f, pattern);
+        return f;
+    }
+
+    static void check(lxw_error error)
+    {
+        if (error != LXW_NO_ERROR)
+            throw ModuleError(u"Não foi possível montar a planilha: %1"_s.arg(QString::fromUtf8(lxw_strerror(error))));
+    }
+
+    void cell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const QVariant &value, Style style)
+    {
+        if (!value.isValid() || value.isNull())
+            return;
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            check(worksheet_write_string(ws, r, c, value.toString().toUtf8().constData(), nullptr));
+            return;
+        case QMetaType::Bool:
+            check(worksheet_write_boolean(ws, r, c, value.toBool(), nullptr));
+            return;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime: {
+            const QDateTime t = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+                                                                    : value.toDateTime();
+            lxw_datetime when{t.date().year(), t.date().month(), t.date().day(),
+                              t.time().hour(), t.time().minute(), double(t.time().second())};
+            check(worksheet_write_datetime(ws, r, c, &when, m_formats[int(style)]));
+            return;
+        }
+        default:
+            check(worksheet_write_number(ws, r, c, value.value<Decimal>().toDouble(), m_formats[int(style)]));
+        }
+    }
+
+    QByteArray m_scratch;
+    lxw_workbook *m_book = nullptr;
+    lxw_format *m_header = nullptr;
+    lxw_format *m_formats[int(Style::Auto) + 1] = {};
+};
+
+} // namespace
+
+void RelatorioXlsxExport::write(const PreEmbarqueDados &data, const QString &path)
+{
+    const JsonRowMapper parametros(M::parametros(), data.parametros.fields);
+    const JsonRowMapper cabecalho(M::cabecalho(), data.relatorio.fields);
+    const JsonRowMapper produto(M::produto(), data.relatorio.fields);
+    const JsonRowMapper pedido(M::pedido(), data.relatorio.fields);
+    std::optional<JsonRowMapper> registro;
+    if (!data.produtos.isEmpty())
+        registro.emplace(M::registro(), data.registroFields, data.registroForms);
+    const QList<Sheet> sheets = {recordSheet(data, produto, registro), orderSheet(data, produto, pedido),
+                                 selectionSheet(data, parametros, cabecalho)};
+
+    ExportFile out(path, u"XLSX"_s);
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw ModuleError(u"Não foi possível criar uma pasta temporária para a planilha: %1"_s.arg(scratch.errorString()));
+    const QString draft = scratch.filePath(u"relatorio.xlsx"_s);
+    {
+        Workbook book(draft, scratch.path());
+        for (const Sheet &s : sheets)
+            book.add(s);
+        book.close();
+    }
+    QFile written(draft);
+    if (!written.open(QIODevice::ReadOnly))
+        throw ModuleError(u"Não foi possível ler a planilha temporária \"%1\": %2"_s.arg(draft, written.errorString()));
+    const QByteArray bytes = written.readAll();
+    if (written.error() != QFileDevice::NoError)
+        throw ModuleError(u"Não foi possível ler a planilha temporária \"%1\": %2"_s.arg(draft, written.errorString()));
+    out.write(bytes);
+    out.commit();
+}

@@ -1,0 +1,19 @@
+// The report run as a spreadsheet for the plant's quality staff: one sheet of every
+// traceability record with its product's code and description on each row (so one filter
+// covers all products), one of the products' orders and totals, and one of the run's
+// selection. Cells are typed (numbers with the report's formats, dates as dates), the
+// header row is frozen and filtered, and columns are as wide as their contents.
+#pragma once
+
+#include <QString>
+
+class PreEmbarqueDados;
+
+class RelatorioXlsxExport
+{
+public:
+    // Converts every value through the report's mapping lists first (a mapping whose column
+    // the data lacks, or a value that does not fit, fails before anything is written),
+    // then writes the workbook to `path`, replacing it only once complete.
+    static void write(const PreEmbarqueDados &data, const QString &path);
+};

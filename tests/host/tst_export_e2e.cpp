@@ -1,0 +1,277 @@
+// The report's data exports and the PDF's outline through the C interface and the host
+// program, as a host uses them (libpreembarque.so loaded with dlopen): the JSON beside
+// the words pdftotext reads from the PDF, the outline checked with qpdf, the command
+// line's options and the failures that must leave an earlier file alone.
+#include "module/preembarque.h"
+#include "reports/reportfixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <dlfcn.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The words of each page of a PDF, as pdftotext reads them.
+QList<QStringList> pageWords(const QString &pdf)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression tag(uR"re(<page |<word [^>]*>([^<]*)</word>)re"_s);
+    QList<QStringList> pages;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(u"<page"_s))
+            pages.append(QStringList());
+        else
+            pages.last().append(m.captured(1).replace(u"&amp;"_s, u"&"_s));
+    }
+    return pages;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// 1246.845 as the plant's session writes it: "1.246,845".
+QString plantWeight(double kg)
+{
+    QString whole = QString::number(qint64(kg));
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, u'.');
+    return whole + u',' + QString::number(kg, 'f', 3).section(u'.', 1);
+}
+
+} // namespace
+
+class TestExportEndToEnd : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void eachDeviceWritesItsFile_data();
+    void eachDeviceWritesItsFile();
+    void jsonHoldsWhatThePdfShows();
+    void pdfOutlineReadsBackWithQpdf();
+    void badOutputFailsAndKeepsTheEarlierFile_data();
+    void badOutputFailsAndKeepsTheEarlierFile();
+    void hostProgramWritesDataFiles_data();
+    void hostProgramWritesDataFiles();
+
+private:
+    int write(const char *device, const QString &file, double order = 0);
+
+    QTemporaryDir m_dir;
+    QString m_db;
+    void *m_handle = nullptr;
+    PreEmbarqueArquivoFn m_write = nullptr;
+    PreEmbarqueLastErrorFn m_lastError = nullptr;
+    PreEmbarqueLibExitFn m_libExit = nullptr;
+};
+
+void TestExportEndToEnd::initTestCase()
+{
+    m_db = reportfixture::create(m_dir.path());
+    m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    QVERIFY2(m_handle, dlerror());
+    const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(m_handle, "DBSyncXE"));
+    m_write = reinterpret_cast<PreEmbarqueArquivoFn>(dlsym(m_handle, "Ex_RControlePreEmbarqueV2Arquivo"));
+    m_lastError = reinterpret_cast<PreEmbarqueLastErrorFn>(dlsym(m_handle, "PreEmbarqueLastError"));
+    m_libExit = reinterpret_cast<PreEmbarqueLibExitFn>(dlsym(m_handle, "LibExit"));
+    QVERIFY(dbSync && m_write && m_lastError && m_libExit);
+    const QByteArray block = "SERVER NAME=sqlite:" + m_db.toLocal8Bit() + "\nUSER NAME=" + reportfixture::UserName
+                             + "\nPASSWORD=" + qgetenv("PREEMBARQUE_PASSWORD") + "\nDEFAULT COMPANY=1\n";
+    QVERIFY2(dbSync(nullptr, nullptr, block.constData()) == 0, m_lastError());
+}
+
+void TestExportEndToEnd::cleanupTestCase()
+{
+    if (m_libExit)
+        QCOMPARE(m_libExit(), 0);
+}
+
+int TestExportEndToEnd::write(const char *device, const QString &file, double order)
+{
+    return m_write(1, "05/03/2024", 10, order, device, file.toLocal8Bit().constData());
+}
+
+void TestExportEndToEnd::eachDeviceWritesItsFile_data()
+{
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addRow("JSON") << QByteArray("JSON") << QByteArray("{\n  \"relatorio\": ");
+    QTest::addRow("json in lower case") << QByteArray("json") << QByteArray("{\n  \"relatorio\": ");
+    QTest::addRow("XLSX") << QByteArray("XLSX") << QByteArray("PK\x03\x04");
+    QTest::addRow("Xlsx in mixed case") << QByteArray("Xlsx") << QByteArray("PK\x03\x04");
+    QTest::addRow("PDF") << QByteArray("PDF") << QByteArray("%PDF-");
+}
+
+void TestExportEndToEnd::eachDeviceWritesItsFile()
+{
+    QFETCH(QByteArray, device);
+    QFETCH(QByteArray, start);
+    const QString file = m_dir.filePath(u"saida-"_s + QString::fromLatin1(device));
+    QVERIFY2(write(device.constData(), file) == 0, m_lastError());
+    QVERIFY(readFile(file).startsWith(start));
+}
+
+void TestExportEndToEnd::jsonHoldsWhatThePdfShows()
+{
+    const QString pdf = m_dir.filePath(u"china.pdf"_s), json = m_dir.filePath(u"china.json"_s);
+    QVERIFY2(write("PDF", pdf) == 0, m_lastError());
+    QVERIFY2(write("JSON", json) == 0, m_lastError());
+    const QList<QStringList> pages = pageWords(pdf);
+    const QJsonArray products = QJsonDocument::fromJson(readFile(json)).object().value(u"produtos"_s).toArray();
+    QCOMPARE(pages.size(), 3);
+    QCOMPARE(products.size(), 2);
+    // Each page belongs to the product whose code it shows after "Produto:", in JSON order.
+    QStringList pageProduct;
+    for (const QStringList &words : pages)
+        pageProduct << words.value(words.indexOf(u"Produto:"_s) + 1);
+    QStringList codes;
+    for (const QJsonValue &p : products)
+        codes << QString::number(p[u"codigoProduto"_s].toInt());
+    QStringList distinct = pageProduct;
+    distinct.removeDuplicates();
+    QCOMPARE(distinct, codes);
+    for (const QJsonValue &p : products) {
+        const QString code = QString::number(p[u"codigoProduto"_s].toInt());
+        QMultiHash<QString, int> shown;
+        for (int i = 0; i < pages.size(); ++i)
+            if (pageProduct.at(i) == code)
+                for (const QString &w : pages.at(i))
+                    shown.insert(w, i);
+        QVERIFY(shown.contains(p[u"descricaoProduto"_s].toString()));
+        const int orders = int(p[u"pedidos"_s].toArray().size());
+        for (const QJsonValue &r : p[u"registros"_s].toArray()) {
+            // The table prints once per order of the product.
+            const QString traceCode = r[u"codigoRastreabilidade"_s].toString();
+            QVERIFY2(shown.count(traceCode) >= orders, qPrintable(traceCode));
+            if (!r[u"pesoLiquido"_s].isNull())
+                QVERIFY2(shown.count(plantWeight(r[u"pesoLiquido"_s].toDouble())) >= orders,
+                         qPrintable(plantWeight(r[u"pesoLiquido"_s].toDouble())));
+            const QString review = QDate::fromString(r[u"revisaoRegistro"_s].toString(), Qt::ISODate).toString(u"dd/MM/yyyy"_s);
+            QVERIFY2(shown.contains(review), qPrintable(review));
+        }
+    }
+}
+
+void TestExportEndToEnd::pdfOutlineReadsBackWithQpdf()
+{
+    const QString pdf = m_dir.filePath(u"outline.pdf"_s);
+    QVERIFY2(write("PDF", pdf) == 0, m_lastError());
+    QProcess check;
+    check.start(u"qpdf"_s, {u"--check"_s, pdf});
+    QVERIFY(check.waitForFinished(30000));
+    const QByteArray checked = check.readAllStandardOutput() + check.readAllStandardError();
+    QVERIFY2(check.exitCode() == 0, checked.constData());
+    QProcess info;
+    info.start(u"qpdf"_s, {u"--json"_s, u"--json-key=outlines"_s, pdf});
+    QVERIFY(info.waitForFinished(30000) && info.exitCode() == 0);
+    const QJsonArray outline = QJsonDocument::fromJson(info.readAllStandardOutput()).object().value(u"outlines"_s).toArray();
+    QCOMPARE(outline.size(), 1);
+    const QJsonArray kids = outline[0][u"kids"_s].toArray();
+    QCOMPARE(kids.size(), 2);
+    const QList<QStringList> pages = pageWords(pdf);
+    for (const QJsonValue &kid : kids) {
+        // Each bookmark points at a page that shows its product's code and description.
+        const QStringList words = pages.value(kid[u"destpageposfrom1"_s].toInt() - 1);
+        const QString title = kid[u"title"_s].toString();
+        QVERIFY2(words.contains(title.section(u" - "_s, 0, 0)) && words.contains(title.section(u" - "_s, 1)),
+                 qPrintable(title));
+    }
+}
+
+void TestExportEndToEnd::badOutputFailsAndKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("unknown device") << QByteArray("CSV") << u"anterior.csv"_s
+                                    << u"Dispositivo de saída desconhecido: \"CSV\" (use PDF, Archive, JSON ou XLSX)."_s;
+    QTest::addRow("json, folder missing") << QByteArray("JSON") << u"sem-pasta/anterior.json"_s
+                                          << u"Não foi possível gravar o arquivo JSON"_s;
+    QTest::addRow("xlsx, folder missing") << QByteArray("XLSX") << u"sem-pasta/anterior.xlsx"_s
+                                          << u"Não foi possível gravar o arquivo XLSX"_s;
+    QTest::addRow("json over a folder") << QByteArray("JSON") << u"pasta"_s << u"Não foi possível gravar o arquivo JSON"_s;
+}
+
+void TestExportEndToEnd::badOutputFailsAndKeepsTheEarlierFile()
+{
+    QFETCH(QByteArray, device);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QVERIFY(QDir(m_dir.path()).mkpath(u"pasta"_s));
+    const QString earlier = m_dir.filePath(u"anterior.csv"_s);
+    QFile old(earlier);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier file");
+    old.close();
+    QCOMPARE(write(device.constData(), m_dir.filePath(file)), 1);
+    const QString error = QString::fromLocal8Bit(m_lastError());
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+    QCOMPARE(readFile(earlier), QByteArray("earlier file"));
+    QVERIFY(QFileInfo(m_dir.filePath(u"pasta"_s)).isDir());
+}
+
+void TestExportEndToEnd::hostProgramWritesDataFiles_data()
+{
+    QTest::addColumn<QStringList>("outputs");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addRow("json") << QStringList{u"--json"_s, u"host.json"_s} << 0 << u"JSON written: "_s;
+    QTest::addRow("xlsx") << QStringList{u"--xlsx"_s, u"host.xlsx"_s} << 0 << u"XLSX written: "_s;
+    QTest::addRow("two outputs") << QStringList{u"--json"_s, u"host.json"_s, u"--xlsx"_s, u"host.xlsx"_s} << 2
+                                 << u"--json ARQUIVO"_s;
+    QTest::addRow("json without a file") << QStringList{u"--json"_s} << 2 << u"--json"_s;
+}
+
+void TestExportEndToEnd::hostProgramWritesDataFiles()
+{
+    QFETCH(QStringList, outputs);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    for (QString &o : outputs)
+        if (!o.startsWith(u"--"_s))
+            o = m_dir.filePath(o);
+    for (const QString &o : outputs)
+        QFile::remove(o);
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    host.setProcessEnvironment(env);
+    host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH),
+               QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db, u"--user"_s,
+                           QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s, u"--date"_s,
+                           u"05/03/2024"_s, u"--destination"_s, u"10"_s}
+                   + outputs);
+    QVERIFY(host.waitForFinished(60000));
+    const QString text = QString::fromLocal8Bit(host.readAllStandardOutput() + host.readAllStandardError());
+    QCOMPARE(host.exitCode(), exitCode);
+    QVERIFY2(text.contains(said), qPrintable(text));
+    if (exitCode == 0) {
+        QVERIFY(text.contains(outputs.at(1)));
+        QVERIFY(QFileInfo(outputs.at(1)).size() > 0);
+    } else {
+        for (const QString &o : outputs)
+            QVERIFY(o.startsWith(u"--"_s) || !QFile::exists(o));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestExportEndToEnd)
+#include "tst_export_e2e.moc"
