@@ -5,12 +5,15 @@
 #include "common/moduleerror.h"
 #include "framework/errordisplay.h"
 #include "framework/tcf_preview7.h"
+#include "printing/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QToolBar>
 
@@ -31,9 +34,14 @@ void styleSpeedButton(QToolButton *button)
 } // namespace
 
 TCF_Print_Form7::TCF_Print_Form7(QWidget *parent)
-    : TCF_Global_Form7(parent), ui(new Ui::TCF_Print_Form7), m_popupMenu(new QMenu(this))
+    : TCF_Global_Form7(parent), ui(new Ui::TCF_Print_Form7), m_popupMenu(new QMenu(this)), m_status(new QLabel(this))
 {
+    // Qt's own windows this form opens (the print dialog, message buttons) speak Portuguese.
+    QtTranslations::ensurePortuguese();
     ui->setupUi(this);
+    m_status->setObjectName(QStringLiteral("L_Status"));
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     // System menu and close box only: no minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
@@ -82,11 +90,25 @@ QPrintDialog *TCF_Print_Form7::PrintDialog1()
 {
     // Built on demand: a printer dialog asks the print system for its printers.
     if (!m_printDialog) {
+        QtTranslations::ensurePortuguese();
         m_printDialog = new QPrintDialog(this);
         m_printDialog->setObjectName(QStringLiteral("PrintDialog1"));
         m_printDialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
     }
     return m_printDialog;
+}
+
+void TCF_Print_Form7::setStatusText(const QString &text)
+{
+    m_status->setText(text);
+    m_status->setToolTip(text);
+}
+
+void TCF_Print_Form7::resizeEvent(QResizeEvent *event)
+{
+    TCF_Global_Form7::resizeEvent(event);
+    // Below the parameter rows, across the whole width, in two lines at most.
+    m_status->setGeometry(8, height() - 30, width() - 16, 28);
 }
 
 TCF_Print_Form7::PrintDialogHook TCF_Print_Form7::setPrintDialogHook(PrintDialogHook hook)

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QAction;
+class QLabel;
 class QMenu;
 class QPrintDialog;
 class QToolButton;
@@ -69,6 +70,11 @@ public:
 
     bool BotaoClicado() const { return m_botaoClicado; }
 
+    // The status line along the foot of the window: what became of the last print (where
+    // it went, a fitted paper, a job that waits). Empty until there is something to say.
+    QLabel *L_Status() const { return m_status; }
+    void setStatusText(const QString &text);
+
     // Shows `report` in a new preview window held by CF_Preview7, modally; the window is
     // released afterwards, also when the preview fails. Errors propagate.
     void Preview(QObject *Sender, Report *report);
@@ -87,6 +93,8 @@ public Q_SLOTS:
     void ToolButton6Click(QObject *Sender);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
+
     // Run once at the end of construction: saves the buttons' click events and installs
     // the guards in their place.
     void FormCreate(QObject *Sender);
@@ -106,6 +114,7 @@ private:
     Ui::TCF_Print_Form7 *ui;
     QMenu *m_popupMenu;
     QPrintDialog *m_printDialog = nullptr;
+    QLabel *m_status;
     QList<QPair<QAbstractButton *, TNotifyEvent>> m_onClick;
     bool m_botaoClicado = false;
 };

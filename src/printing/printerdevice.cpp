@@ -1,74 +1,253 @@
-// Printer output: the print dialog chooses printer and page range; pages replay through
-// the same renderer as the screen and the PDF.
+// Printer output. Pages replay through the same renderer as the screen and the PDF; the
+// module sends exactly the selected pages, so the job itself carries no page range.
 #include "printing/printerdevice.h"
 
 #include "common/moduleerror.h"
+#include "printing/noprinterprompt.h"
 #include "printing/pagerenderer.h"
+#include "printing/pageselection.h"
+#include "printing/paperpreselection.h"
+#include "printing/pdfdevice.h"
+#include "printing/printsystem.h"
+#include "printing/qttranslations.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+// Where Qt's printer keeps the print system's job options (Qt's CUPS support uses this
+// key). Its dialog puts a typed page list there as well as on the printer.
+constexpr auto JobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
 PrinterDevice::DialogHook &dialogHook()
 {
     static PrinterDevice::DialogHook hook;
     return hook;
 }
 
-bool runDialog(QPrinter &printer, int pageCount, QWidget *parent)
+PrinterDevice::NoPrinterHook &noPrinterHook()
 {
+    static PrinterDevice::NoPrinterHook hook;
+    return hook;
+}
+
+QPageSize reportPaper(const PageModel &pages)
+{
+    const QSizeF size = pages.pageSize();
+    return QPageSize(size.width() > size.height() ? size.transposed() : size, QPageSize::Millimeter);
+}
+
+QPageLayout::Orientation reportOrientation(const PageModel &pages)
+{
+    return pages.pageSize().width() > pages.pageSize().height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// The report's own page setup, painted from the sheet's corner.
+void setReportPaper(QPrinter &printer, const PageModel &pages)
+{
+    printer.setFullPage(true);
+    printer.setPageSize(reportPaper(pages));
+    printer.setPageOrientation(reportOrientation(pages));
+}
+
+void dropJobPageRanges(QPrinter &printer)
+{
+    QPrintEngine *engine = printer.printEngine();
+    const QVariant value = engine->property(JobOptions);
+    if (!value.isValid())
+        return;
+    QStringList options = value.toStringList();
+    for (qsizetype i = 0; i + 1 < options.size();) {
+        if (options.at(i) == u"page-ranges"_s)
+            options.remove(i, 2);
+        else
+            i += 2;
+    }
+    engine->setProperty(JobOptions, options);
+}
+
+QString noPrinterMessage(const PrintSystem::Queues &queues)
+{
+    if (!queues.reachable)
+        return u"Nenhuma impressora disponível: o serviço de impressão não responde (%1)."_s.arg(queues.error);
+    return u"Nenhuma impressora disponível: o serviço de impressão não tem nenhuma impressora instalada."_s;
+}
+
+QString unreachable(const QString &queue, const QString &detail)
+{
+    return u"A impressora %1 não recebeu o trabalho: o serviço de impressão não responde (%2)."_s.arg(queue, detail);
+}
+
+QString refused(const QString &queue, const QString &detail)
+{
+    return u"A impressora %1 recusou o trabalho: %2"_s.arg(queue, detail);
+}
+
+// The no-printer case of the dialog: a PDF file only when the person asks for one.
+PrintOutcome saveInstead(const PageModel &pages, QWidget *parent, const QString &message)
+{
+    const QString path = noPrinterHook() ? noPrinterHook()(parent, message)
+                                         : NoPrinterPrompt::ask(parent, message, pages.documentName());
+    PrintOutcome outcome;
+    if (path.isEmpty())
+        return outcome;
+    PdfDevice::write(pages, path);
+    outcome.printed = true;
+    outcome.destination = path;
+    outcome.notice = u"Nenhuma impressora disponível: relatório salvo em %1."_s.arg(path);
+    return outcome;
+}
+
+// Without a window: the named queue (or the default one), the page list and the copies.
+void setUpWithoutDialog(QPrinter &printer, const PageModel &pages, const PrintRequest &request)
+{
+    if (request.copies < 1)
+        throw ModuleError(u"Número de cópias inválido: %1 (informe 1 ou mais)."_s.arg(request.copies));
+    const PrintSystem::Queues queues = PrintSystem::queues();
+    if (queues.names.isEmpty())
+        throw ModuleError(noPrinterMessage(queues));
+    const QString name = request.printerName.isEmpty() ? queues.defaultName : request.printerName;
+    if (name.isEmpty())
+        throw ModuleError(u"O serviço de impressão não tem impressora padrão: informe a impressora "
+                          u"(disponíveis: %1)."_s.arg(queues.names.join(u", "_s)));
+    if (!queues.names.contains(name))
+        throw ModuleError(u"A impressora \"%1\" não existe no serviço de impressão (disponíveis: %2)."_s
+                              .arg(name, queues.names.join(u", "_s)));
+    printer.setPrinterName(name);
+    // After the queue: choosing a queue may change the printer's paper.
+    setReportPaper(printer, pages);
+    printer.setCopyCount(request.copies);
+    printer.setCollateCopies(true);
+    printer.setPageRanges(PageSelection::parse(request.pages));
+    printer.setPrintRange(printer.pageRanges().isEmpty() ? QPrinter::AllPages : QPrinter::PageRange);
+}
+
+// The dialog, with the report's paper kept unless the person picks another. False when
+// cancelled; `outcome` is set when the dialog's place went to the no-printer prompt.
+bool runDialog(QPrinter &printer, const PageModel &pages, QWidget *parent, PrintOutcome *outcome)
+{
+    printer.setFromTo(1, std::max(1, pages.pageCount()));
     if (dialogHook())
-        return dialogHook()(printer, pageCount, parent);
+        return dialogHook()(printer, pages.pageCount(), parent);
+    const PrintSystem::Queues queues = PrintSystem::queues();
+    if (queues.names.isEmpty()) {
+        *outcome = saveInstead(pages, parent, noPrinterMessage(queues));
+        return false;
+    }
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(1, std::max(1, pageCount));
-    return dialog.exec() == QDialog::Accepted;
+    dialog.setMinMax(1, std::max(1, pages.pageCount()));
+    PaperPreselection paper(&dialog, reportPaper(pages), reportOrientation(pages));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // Unless the person confirmed a paper, the queue's default replaced the report's.
+    if (!paper.paperChosen())
+        setReportPaper(printer, pages);
+    return true;
 }
+
+QString sentNotice(const QString &queue, const PrintSystem::Job &job, const PrintSystem::QueueState &state)
+{
+    QString notice = job.id > 0 ? u"Relatório enviado à impressora %1 (trabalho %2)."_s.arg(queue).arg(job.id)
+                                : u"Relatório enviado à impressora %1."_s.arg(queue);
+    if (job.active && job.held)
+        notice += u" O trabalho está retido na fila e aguarda ser liberado para imprimir."_s;
+    else if (job.active && state.paused)
+        notice += u" A impressora está pausada: o trabalho aguarda na fila até que ela seja retomada."_s;
+    return notice;
 }
+
+PrintOutcome submit(const PageModel &pages, QPrinter &printer, const QList<int> &indices)
+{
+    const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat;
+    const QString name = toQueue ? printer.printerName() : printer.outputFileName();
+    if (toQueue) {
+        // Also clears this thread's last print-system error, so what follows is the job's.
+        const PrintSystem::QueueState state = PrintSystem::queue(name);
+        if (!state.reachable)
+            throw ModuleError(unreachable(name, state.message));
+    }
+    const PageFit fit = PrinterDevice::paint(pages, printer, indices);
+    if (printer.printerState() == QPrinter::Error)
+        throw ModuleError(refused(name, u"o documento não pôde ser gerado."_s));
+    PrintOutcome outcome;
+    outcome.printed = true;
+    outcome.destination = name;
+    if (toQueue) {
+        const PrintSystem::Submission submission = PrintSystem::lastSubmission();
+        if (submission.failed)
+            throw ModuleError(submission.unreachable ? unreachable(name, submission.error)
+                                                     : refused(name, submission.error));
+        const PrintSystem::Job job = PrintSystem::newestJob(name);
+        outcome.jobId = job.id;
+        outcome.notice = sentNotice(name, job, PrintSystem::queue(name));
+    } else {
+        outcome.notice = u"Relatório gravado em %1."_s.arg(name);
+    }
+    if (fit.fitted)
+        outcome.notice += u' ' + fit.notice(pages.pageSize(), printer.pageLayout().pageSize().name());
+    return outcome;
+}
+
+} // namespace
 
 void PrinterDevice::setDialogHook(DialogHook hook)
 {
     dialogHook() = std::move(hook);
 }
 
-bool PrinterDevice::print(const PageModel &pages, bool showDialog, QWidget *parent)
+void PrinterDevice::setNoPrinterHook(NoPrinterHook hook)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    const QSizeF size = pages.pageSize();
-    const bool landscape = size.width() > size.height();
-    printer.setPageSize(QPageSize(landscape ? size.transposed() : size, QPageSize::Millimeter));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setFullPage(true);
-    printer.setDocName(pages.documentName());
-    printer.setFromTo(1, std::max(1, pages.pageCount()));
-    if (showDialog && !runDialog(printer, pages.pageCount(), parent))
-        return false;
-    int from = 0, to = 0;
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    }
-    printTo(pages, printer, from, to);
-    return true;
+    noPrinterHook() = std::move(hook);
 }
 
-void PrinterDevice::printTo(const PageModel &pages, QPrinter &printer, int from, int to)
+PrintOutcome PrinterDevice::print(const PageModel &pages, bool showDialog, QWidget *parent)
 {
-    const int first = from > 0 ? from - 1 : 0;
-    const int last = to > 0 ? std::min(to, pages.pageCount()) - 1 : pages.pageCount() - 1;
-    if (last < first)
-        return;
+    PrintRequest request;
+    request.showDialog = showDialog;
+    request.parent = parent;
+    return print(pages, request);
+}
+
+PrintOutcome PrinterDevice::print(const PageModel &pages, const PrintRequest &request)
+{
+    QtTranslations::ensurePortuguese();
+    QPrinter printer(QPrinter::HighResolution);
+    setReportPaper(printer, pages);
+    printer.setDocName(pages.documentName());
+    if (request.showDialog) {
+        PrintOutcome instead;
+        if (!runDialog(printer, pages, request.parent, &instead))
+            return instead;
+    } else {
+        setUpWithoutDialog(printer, pages, request);
+    }
+    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    const QList<int> indices = PageSelection::indices(ranges, pages.pageCount());
+    if (indices.isEmpty())
+        throw ModuleError(u"O relatório não tem páginas para imprimir."_s);
+    dropJobPageRanges(printer);
+    return submit(pages, printer, indices);
+}
+
+PageFit PrinterDevice::paint(const PageModel &pages, QPrinter &printer, const QList<int> &indices)
+{
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ModuleError(QStringLiteral("Cannot start printing on \"%1\".").arg(printer.printerName()));
-    const double pxPerMm = printer.resolution() / 25.4;
-    for (int i = first; i <= last; ++i) {
-        if (i > first)
+        throw ModuleError(u"Não foi possível iniciar a impressão em \"%1\"."_s.arg(printer.printerName()));
+    const PageFit fit = PageFit::forPrinter(pages.pageSize(), printer);
+    for (qsizetype i = 0; i < indices.size(); ++i) {
+        if (i > 0)
             printer.newPage();
-        PageRenderer::render(painter, pages, i, pxPerMm);
+        PageRenderer::render(painter, pages, indices.at(i), fit.pixelsPerMm, fit.origin);
     }
     painter.end();
+    return fit;
 }

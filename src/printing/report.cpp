@@ -110,7 +110,11 @@ void Report::sendToDevice(const PageModelPtr &pages)
         if (m_viewer)
             m_viewer->setPages(pages);
     } else if (m_deviceType == u"Printer"_s) {
-        PrinterDevice::print(*pages, m_output.showPrintDialog, m_viewer);
+        PrintRequest request = m_printRequest;
+        request.showDialog = m_output.showPrintDialog;
+        request.parent = m_viewer;
+        m_printOutcome = {};
+        m_printOutcome = PrinterDevice::print(*pages, request);
     } else if (m_deviceType == u"PDF"_s) {
         PdfDevice::write(*pages, ReportOutputSettings::resolvePath(m_output.textFileName));
     } else if (m_deviceType == u"Archive"_s) {

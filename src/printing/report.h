@@ -4,6 +4,7 @@
 
 #include "printing/pagemodel.h"
 #include "printing/pagesetup.h"
+#include "printing/printerdevice.h"
 #include "printing/reportoutputsettings.h"
 
 #include <QDateTime>
@@ -69,6 +70,13 @@ public:
     // window (through the preview hook); otherwise as printToDevices().
     void print();
 
+    // The "Printer" device's queue, pages and copies when it prints without its dialog
+    // (output().showPrintDialog off); the dialog's parent is the attached viewer.
+    PrintRequest &printRequest() { return m_printRequest; }
+    // What the last "Printer" output did: where the report went, and the notice for a
+    // status line (a fitted paper, a job that waits).
+    const PrintOutcome &printOutcome() const { return m_printOutcome; }
+
     // Shows pages when "Screen" has no viewer; tests replace it so nothing blocks.
     using PreviewHook = std::function<void(Report *, PageModelPtr)>;
     static void setPreviewHook(PreviewHook hook);
@@ -91,4 +99,6 @@ private:
     int m_pageCountForTesting = 0;
     PageModelPtr m_pages;
     QPointer<TppViewer> m_viewer;
+    PrintRequest m_printRequest;
+    PrintOutcome m_printOutcome;
 };

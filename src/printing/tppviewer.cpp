@@ -205,7 +205,10 @@ void TppViewer::Print()
 {
     if (!m_pages)
         return;
-    PrinterDevice::print(*m_pages, m_report ? m_report->output().showPrintDialog : true, this);
+    const PrintOutcome outcome = PrinterDevice::print(*m_pages, m_report ? m_report->output().showPrintDialog : true, this);
+    // Where the report went, a fitted paper or a waiting job: said in the status line.
+    if (!outcome.notice.isEmpty())
+        setStatus(outcome.notice);
 }
 
 TppScrollBox TppViewer::scrollBox() const

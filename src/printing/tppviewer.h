@@ -86,7 +86,8 @@ public:
     int AbsolutePageNo() const { return m_page + 1; }
     int PageCount() const;
     QString Status() const { return m_status; }
-    // Prints the attached report's pages (the printer device with its dialog).
+    // Prints the attached report's pages (the printer device with its dialog); Status()
+    // then says where they went, or that the paper was fitted or the job waits.
     void Print();
 
     TppScrollBox scrollBox() const;
