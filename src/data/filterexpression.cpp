@@ -117,9 +117,19 @@ std::unique_ptr<FilterExpression> FilterExpression::parse(const QString &text,
         literal = rest.toString();
     }
 
-    if (e->m_op == Op::Like)
+    if (e->m_op == Op::Like) {
         e->m_pattern = literal;
-    else
+        const bool lead = literal.startsWith(QLatin1Char('%'));
+        const bool trail = literal.size() > (lead ? 1 : 0) && literal.endsWith(QLatin1Char('%'));
+        const QString run = literal.mid(lead ? 1 : 0, literal.size() - (lead ? 1 : 0) - (trail ? 1 : 0));
+        if (!run.contains(QLatin1Char('%')) && !run.contains(QLatin1Char('_'))) {
+            e->m_literal = run;
+            e->m_shape = lead && trail ? Shape::Contains
+                         : lead        ? Shape::Suffix
+                         : trail       ? Shape::Prefix
+                                       : Shape::Exact;
+        }
+    } else
         e->m_value = e->m_field->convert(literal);
     return e;
 }
@@ -130,7 +140,17 @@ bool FilterExpression::matches(const QList<QVariant> &row) const
     if (v.isNull())
         return false;
     if (m_op == Op::Like) {
-        const QString s = v.metaType().id() == QMetaType::QString ? v.toString() : m_field->textOf(v);
+        QString converted;
+        const QString &s = v.metaType().id() == QMetaType::QString
+                               ? *static_cast<const QString *>(v.constData())
+                               : (converted = m_field->textOf(v));
+        switch (m_shape) {
+        case Shape::Exact: return s == m_literal;
+        case Shape::Prefix: return s.startsWith(m_literal);
+        case Shape::Suffix: return s.endsWith(m_literal);
+        case Shape::Contains: return s.contains(m_literal);
+        case Shape::Any: break;
+        }
         return valuecompare::like(s, m_pattern);
     }
     if (m_value.isNull())

@@ -25,4 +25,9 @@ private:
     Op m_op = Op::Eq;
     QVariant m_value;
     QString m_pattern;
+    // A pattern that is one literal run with % at either end or both is tested by a
+    // plain text search, the common form of a search as the user types.
+    enum class Shape { Any, Exact, Prefix, Suffix, Contains };
+    Shape m_shape = Shape::Any;
+    QString m_literal;
 };

@@ -130,6 +130,14 @@ private Q_SLOTS:
         QTest::addRow("like underscore") << u"[NOME] LIKE '_i%'"_s << u"2"_s;
         QTest::addRow("doubled apostrophe") << u"NOME = 'O''Neil'"_s << u"5"_s;
         QTest::addRow("like on a number") << u"PRECO LIKE '%,5%'"_s << u"1"_s;
+        QTest::addRow("like contains") << u"NOME LIKE '%e%'"_s << u"2,3,5"_s;
+        QTest::addRow("like contains is case-sensitive") << u"NOME LIKE '%A%'"_s << u"1"_s;
+        QTest::addRow("like suffix") << u"NOME LIKE '%a'"_s << u"1,3"_s;
+        QTest::addRow("like without wildcards") << u"NOME LIKE 'Bife'"_s << u"2"_s;
+        QTest::addRow("like percent alone skips null") << u"NOME LIKE '%'"_s << u"1,2,3,5"_s;
+        QTest::addRow("like two percents") << u"NOME LIKE '%%'"_s << u"1,2,3,5"_s;
+        QTest::addRow("like contains with underscore") << u"NOME LIKE '%e_a%'"_s << u"3"_s;
+        QTest::addRow("like inner percent") << u"NOME LIKE 'C%a'"_s << u"3"_s;
         QTest::addRow("date") << u"DATA >= '02/03/2024'"_s << u"2,4,5"_s;
         // Places beyond what a decimal holds round exactly instead of wrapping.
         QTest::addRow("166 places") << u"PRECO > 0,"_s + QString(165, u'0') + u"1"_s << u"1,2,3,4,5"_s;
