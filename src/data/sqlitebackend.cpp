@@ -5,6 +5,7 @@
 #include "common/moduleerror.h"
 #include "data/connection.h"
 #include "data/decimal.h"
+#include "data/localtimecache.h"
 
 #include <QDateTime>
 #include <sqlite3.h>
@@ -165,6 +166,7 @@ public:
         if (stmts.size() != 1)
             throw ModuleError(u"A query that returns rows must be one statement"_s);
         m_stmt = std::move(stmts.front());
+        m_localTimes = LocalTimeCache();
         bindAll(m_db, m_stmt.p, params);
         const int n = sqlite3_column_count(m_stmt.p);
         QList<QueryColumn> columns;
@@ -240,8 +242,11 @@ private:
             return TypeMap::fromDouble(v, QString::fromUtf8(t), c.type, c.name);
         }
         case SQLITE_TEXT: {
-            const QString t = QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+            const char *raw = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+            const int bytes = sqlite3_column_bytes(s, i);
+            if (c.type.kind == ColumnType::Timestamp)
+                return TypeMap::fromTimestampText(QUtf8StringView(raw, bytes), c.name, m_localTimes);
+            const QString t = QString::fromUtf8(raw, bytes);
             if (c.type.kind == ColumnType::Untyped)
                 return untyped(c, QVariant::fromValue(t));
             if (c.type.kind == ColumnType::Text)
@@ -268,6 +273,7 @@ private:
 
     sqlite3 *m_db;
     Stmt m_stmt;
+    LocalTimeCache m_localTimes;  // per statement, so a changed zone counts from the next one
 };
 
 } // namespace

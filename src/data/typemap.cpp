@@ -3,6 +3,7 @@
 
 #include "common/moduleerror.h"
 #include "data/decimal.h"
+#include "data/localtimecache.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -187,23 +188,84 @@ QVariant TypeMap::fromText(QStringView text, const ColumnType &type, const QStri
     }
 }
 
-QDateTime TypeMap::parseTimestamp(QStringView text)
+namespace {
+
+// The canonical stored form "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" read without building
+// texts; false for any other form, which the general parser then reads.
+template <typename Char>
+bool parseCanonical(const Char *s, qsizetype n, QDate &date, QTime &time)
+{
+    if (n != 10 && n != 19)
+        return false;
+    auto digits = [s](int from, int count, int &out) {
+        out = 0;
+        for (int i = from; i < from + count; ++i) {
+            const auto c = s[i];
+            if (c < Char('0') || c > Char('9'))
+                return false;
+            out = out * 10 + int(c - Char('0'));
+        }
+        return true;
+    };
+    int y, m, d;
+    if (!digits(0, 4, y) || s[4] != Char('-') || !digits(5, 2, m) || s[7] != Char('-')
+        || !digits(8, 2, d))
+        return false;
+    date = QDate(y, m, d);
+    if (!date.isValid())
+        return false;
+    int h = 0, mi = 0, sec = 0;
+    if (n == 19
+        && ((s[10] != Char(' ') && s[10] != Char('T')) || !digits(11, 2, h) || s[13] != Char(':')
+            || !digits(14, 2, mi) || s[16] != Char(':') || !digits(17, 2, sec)))
+        return false;
+    time = QTime(h, mi, sec);
+    return time.isValid();
+}
+
+QDateTime localDateTime(QDate date, QTime time, LocalTimeCache *cache)
+{
+    return cache ? cache->dateTime(date, time) : QDateTime(date, time);
+}
+
+} // namespace
+
+QDateTime TypeMap::parseTimestamp(QStringView text, LocalTimeCache *cache)
 {
     text = text.trimmed();
+    QDate date;
+    QTime time;
+    if (parseCanonical(text.utf16(), text.size(), date, time))
+        return localDateTime(date, time, cache);
     if (text.size() < 10)
         return {};
-    const QDate date = QDate::fromString(text.left(10).toString(), Qt::ISODate);
+    date = QDate::fromString(text.left(10).toString(), Qt::ISODate);
     if (!date.isValid())
         return {};
     if (text.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+        return localDateTime(date, QTime(0, 0), cache);
     if (text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T'))
         return {};
     QStringView rest = text.mid(11);
-    QTime time = QTime::fromString(rest.toString(), Qt::ISODateWithMs);
+    time = QTime::fromString(rest.toString(), Qt::ISODateWithMs);
     if (!time.isValid())
         time = QTime::fromString(rest.toString(), u"HH:mm"_s);
-    return time.isValid() ? QDateTime(date, time) : QDateTime();
+    return time.isValid() ? localDateTime(date, time, cache) : QDateTime();
+}
+
+QVariant TypeMap::fromTimestampText(QUtf8StringView text, const QString &column,
+                                    LocalTimeCache &cache)
+{
+    QDate date;
+    QTime time;
+    QDateTime dt;
+    if (parseCanonical(text.data(), text.size(), date, time))
+        dt = cache.dateTime(date, time);
+    else
+        dt = parseTimestamp(text.toString(), &cache);
+    if (!dt.isValid())
+        conversionError(column, text.toString(), u"date"_s);
+    return QVariant::fromValue(dt);
 }
 
 QString TypeMap::timestampText(const QDateTime &value)

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QVariant>
 
+class LocalTimeCache;
+
 struct ColumnType
 {
     enum Kind { Int8, Int16, Int32, Int64, Double, Exact, Timestamp, Text, Blob, Untyped };
@@ -32,10 +34,15 @@ public:
     static QVariant fromDouble(double v, QStringView text, const ColumnType &type,
                                const QString &column);
     static QVariant fromText(QStringView text, const ColumnType &type, const QString &column);
+    // A stored date text of a Timestamp column, as fromText; `cache` builds the local
+    // time of many values cheaply.
+    static QVariant fromTimestampText(QUtf8StringView text, const QString &column,
+                                      LocalTimeCache &cache);
 
-    // Parses the stored date text "YYYY-MM-DD[ HH:MM:SS[.fff]]" (also with "T"); an
-    // invalid QDateTime when it is not one.
-    static QDateTime parseTimestamp(QStringView text);
+    // Parses the stored date text "YYYY-MM-DD[ HH:MM:SS[.fff]]" (also with "T") as a
+    // local time; an invalid QDateTime when it is not one. With `cache` the value may
+    // carry its UTC offset instead of naming local time (see LocalTimeCache).
+    static QDateTime parseTimestamp(QStringView text, LocalTimeCache *cache = nullptr);
     // The one canonical stored form, "YYYY-MM-DD HH:MM:SS".
     static QString timestampText(const QDateTime &value);
 };
