@@ -14,12 +14,8 @@ bool run(QWidget *parent, const std::function<void()> &body) noexcept
         return true;
     } catch (const SilentAbort &) {
         return false;
-    } catch (const ModuleError &e) {
-        message = e.message();
-    } catch (const std::exception &e) {
-        message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = errorMessage(std::current_exception());
     }
     try {
         MessageDialog::show(parent, QMessageBox::Critical, message);
