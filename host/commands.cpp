@@ -2,7 +2,9 @@
 #include "command.h"
 
 #include "demodbcommand.h"
+#include "lookupcommand.h"
 #include "reportcommand.h"
+#include "searchcommand.h"
 #include "showcommand.h"
 #include "viewcommand.h"
 
@@ -19,6 +21,17 @@ const QList<Command> &commands()
          "--server S --user U --company N --date DD/MM/YYYY --destination ID [--order N] (--pdf FILE | --archive FILE | --json FILE | --xlsx FILE)",
          "write the report to a PDF, archive, JSON or XLSX file without a window (password from PREEMBARQUE_PASSWORD)",
          runReport},
+        {"search",
+         "--server S --user U --sql \"SELECT ...\" [--result N] [--default-field N] [--operator N] [--single] [--order COLUMN]",
+         "abre a janela de pesquisa sobre a consulta e escreve o valor escolhido ou \"cancelado\" (senha em PREEMBARQUE_PASSWORD)",
+         runSearch},
+        {"search-multi",
+         "--server S --user U --sql \"SELECT ...\" [--result N] [--default-field N] [--operator N] [--multi] [--active-column NAME]",
+         "abre a pesquisa de seleção múltipla e escreve os textos escolhidos, um por linha, ou \"cancelado\"",
+         runSearchMulti},
+        {"lookup", "--server S --user U --sql \"SELECT codigo \\\"Código\\\", nome \\\"Nome\\\" FROM ...\" [--packet N]",
+         "abre um campo de código com o botão de pesquisa e a descrição; ao fechar, escreve o código e a descrição",
+         runLookup},
     };
     return table;
 }

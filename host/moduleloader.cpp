@@ -44,6 +44,10 @@ bool ModuleLoader::load(const QString &path)
     LastError = reinterpret_cast<PreEmbarqueLastErrorFn>(resolve("PreEmbarqueLastError"));
     Ex_RControlePreEmbarqueV2Arquivo =
         reinterpret_cast<PreEmbarqueArquivoFn>(resolve("Ex_RControlePreEmbarqueV2Arquivo"));
+    Ex_PesquisaGlobal7 = reinterpret_cast<PreEmbarquePesquisaFn>(resolve("Ex_PesquisaGlobal7"));
+    Ex_PesquisaGlobal7Report =
+        reinterpret_cast<PreEmbarquePesquisaReportFn>(resolve("Ex_PesquisaGlobal7Report"));
+    Ex_PesquisaKv = reinterpret_cast<PreEmbarquePesquisaKvFn>(resolve("Ex_PesquisaKv"));
     return m_error.isEmpty();
 }
 

@@ -26,6 +26,9 @@ public:
     PreEmbarqueLibExitFn LibExit = nullptr;
     PreEmbarqueLastErrorFn LastError = nullptr;
     PreEmbarqueArquivoFn Ex_RControlePreEmbarqueV2Arquivo = nullptr;
+    PreEmbarquePesquisaFn Ex_PesquisaGlobal7 = nullptr;
+    PreEmbarquePesquisaReportFn Ex_PesquisaGlobal7Report = nullptr;
+    PreEmbarquePesquisaKvFn Ex_PesquisaKv = nullptr;
 
     // The module's message for its last failure.
     QString lastError() const;

@@ -5,6 +5,7 @@
 #include "common/moduleerror.h"
 #include "module/codeargument.h"
 #include "module/exibir.h"
+#include "module/exportguard.h"
 #include "module/hostblock.h"
 #include "module/moduleruntime.h"
 #include "module/reportformfactory.h"
@@ -18,47 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QByteArray &lastError()
-{
-    static QByteArray message;
-    return message;
-}
-
-template<typename Body>
-int guarded(Body &&body) noexcept
-{
-    QString message;
-    try {
-        body();
-        return 0;
-    } catch (const ModuleError &e) {
-        message = e.message();
-    } catch (const SilentAbort &) {
-        message = u"Operation cancelled."_s;
-    } catch (const std::exception &e) {
-        message = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        message = u"Unknown failure."_s;
-    }
-    try {
-        lastError() = message.toLocal8Bit();
-    } catch (...) {
-        lastError().clear();
-    }
-    return 1;
-}
-
-// Database work before the host has handed over its parameters could only fail with an
-// obscure driver message about an empty database name.
-void requireDbSync()
-{
-    if (!ModuleRuntime::instance().dbSyncCalled())
-        throw ModuleError(u"DBSyncXE has not been called yet: the module has no database connection parameters."_s);
-}
-
-} // namespace
+using ExportGuard::guarded;
+using ExportGuard::requireDbSync;
 
 extern "C" {
 
@@ -129,7 +91,7 @@ PREEMBARQUE_EXPORT int LibExit(void)
 
 PREEMBARQUE_EXPORT const char *PreEmbarqueLastError(void)
 {
-    return lastError().constData();
+    return ExportGuard::lastError().constData();
 }
 
 } // extern "C"

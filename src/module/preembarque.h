@@ -37,6 +37,62 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
                                                         double id_destino_abate, double sequencial_pedido,
                                                         const char *dispositivo, const char *arquivo);
 
+/* The search windows and the lookup. Each runs `sql` on the session's connection and shows
+   a modal window over its rows; it returns once the window is closed. What a window hands
+   back is module-owned text in the locale's encoding that stays valid until the next call
+   of Ex_PesquisaGlobal7, Ex_PesquisaGlobal7Report or Ex_PesquisaKv. A cancelled window is
+   no failure: the call returns 0 and its results say so as stated below. Out-pointers may
+   be NULL; on failure they hold NULL and 0. Positions count from 1; operators are 1
+   "Iniciado", 2 "Finalizado", 3 "Contendo", 4 "=", 5 "<", 6 "<=", 7 ">", 8 ">=", 9 "<>". */
+
+/* The search dialog. On OK `*value` is the text of column `result_field` (in the result's
+   own order) of the accepted row ("" for a null value; numbers and dates as the module
+   writes them); on cancel, or OK over an empty result, `*value` is NULL. `default_field`
+   and `default_operator` preselect the search lists; `word_search` 0 shows the grid alone;
+   `order_field` names a column for the initial order (NULL or "" for none). Fails when the
+   database rejects the statement or `result_field` is not a column of the result. */
+PREEMBARQUE_EXPORT int Ex_PesquisaGlobal7(const char *sql, int result_field, int default_field,
+                                          int default_operator, int word_search,
+                                          const char *order_field, const char **value);
+
+/* The multi-select search dialog. With `multi_select` non-zero the first column of `sql`
+   must be the selection column SEL (0 or 1) and a person can tick rows. `active_column`
+   (any letter case; NULL or "" for none) names a last column holding 1 for active and 0
+   for inactive rows, filtered by "Ativos" / "Inativos". `result_field` counts the columns
+   after SEL; `default_field` counts the search list, which leaves out SEL and the active
+   column. On OK `*values` points to `*count` texts followed by NULL: the accepted row's
+   column, or that of every ticked row (of the only row when there is one); on cancel
+   `*values` is NULL and `*count` 0. */
+PREEMBARQUE_EXPORT int Ex_PesquisaGlobal7Report(const char *sql, int result_field, int default_field,
+                                                int default_operator, const char *active_column,
+                                                unsigned char multi_select,
+                                                const char *const **values, int *count);
+
+/* A small lookup window: a code edit, the lookup button and the description label over
+   `sql`, whose column captions are its double-quoted aliases (SELECT codigo "Código",
+   nome "Nome" FROM ...). The code is column `result_field`, the description column
+   `description_field`; `packet_records` -1 fetches all rows at once and filters them in
+   memory, a positive number fetches that many rows at a time and searches on the server.
+   A person picks a row with the button or F3, or types a code and leaves the edit. When
+   the window is closed, `*code` and `*description` hold the edit's and the label's last
+   texts ("" when empty). */
+PREEMBARQUE_EXPORT int Ex_PesquisaKv(const char *sql, int result_field, int description_field,
+                                     int packet_records, const char **code, const char **description);
+
+/* Prints the report without a window through the print system, running the same
+   statements as the window's print button, for the values Ex_RControlePreEmbarqueV2Arquivo
+   takes. `impressora` names the print queue (NULL or "" for the system's default queue),
+   `paginas` a page list such as "1-3,5" (NULL or "" for every page), `copias` the number
+   of copies (1 or more). On success `*aviso` (when `aviso` is not NULL) is module-owned
+   text saying where the report went, and whether the job waits in a paused or held queue;
+   it stays valid until the next call of this function. A queue that refuses the job, or a
+   print server that does not answer, fails with the print system's words; so does a page
+   list that names a page the report does not have, before anything is sent. */
+PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, const char *data,
+                                                        double id_destino_abate, double sequencial_pedido,
+                                                        const char *impressora, const char *paginas, int copias,
+                                                        const char **aviso);
+
 /* Releases the module's objects; call it last. A second call does nothing. Only unloading
    may follow, and the library stays mapped after it: a later call of another function comes
    from a host that loaded the module again, and starts the module afresh (DBSyncXE first). */
@@ -52,6 +108,10 @@ typedef int (*PreEmbarqueExFn)(void *, unsigned char);
 typedef int (*PreEmbarqueLibExitFn)(void);
 typedef int (*PreEmbarqueArquivoFn)(double, const char *, double, double, const char *, const char *);
 typedef const char *(*PreEmbarqueLastErrorFn)(void);
+typedef int (*PreEmbarquePesquisaFn)(const char *, int, int, int, int, const char *, const char **);
+typedef int (*PreEmbarquePesquisaReportFn)(const char *, int, int, int, const char *, unsigned char,
+                                           const char *const **, int *);
+typedef int (*PreEmbarquePesquisaKvFn)(const char *, int, int, int, const char **, const char **);
 
 #ifdef __cplusplus
 }
