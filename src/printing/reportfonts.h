@@ -1,5 +1,5 @@
-// Registers the fonts reports use from their font files and maps the report's family
-// names (Arial, MS Sans Serif, Verdana, Tahoma) onto them.
+// Registers the fonts reports use from their font files, found through fontconfig, and maps
+// the report's family names (Arial, MS Sans Serif, Verdana, Tahoma) onto them.
 #pragma once
 
 #include <QFont>
@@ -8,7 +8,8 @@
 class ReportFonts
 {
 public:
-    // Idempotent; a missing font file logs and falls back to the system's sans.
+    // Registers, once, the faces of a real Arial or else of its metric stand-ins
+    // Liberation Sans and DejaVu Sans. Throws ModuleError naming them when none is installed.
     static void ensureRegistered();
     // The family actually used for a report family name.
     static QString resolveFamily(const QString &family);
