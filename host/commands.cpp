@@ -18,8 +18,9 @@ const QList<Command> &commands()
          runShow},
         {"view", "FILE", "open a report archive in the preview window", runView},
         {"report",
-         "--server S --user U --company N --date DD/MM/YYYY --destination ID [--order N] (--pdf FILE | --archive FILE | --json FILE | --xlsx FILE)",
-         "write the report to a PDF, archive, JSON or XLSX file without a window (password from PREEMBARQUE_PASSWORD)",
+         "--server S --user U --company N --date DD/MM/YYYY --destination ID [--order N] (--pdf FILE | --archive FILE | --json FILE | --xlsx FILE"
+         " | --printer [QUEUE] [--pages LIST] [--copies N])",
+         "write the report to a PDF, archive, JSON or XLSX file, or print it on a queue, without a window (password from PREEMBARQUE_PASSWORD)",
          runReport},
         {"search",
          "--server S --user U --sql \"SELECT ...\" [--result N] [--default-field N] [--operator N] [--single] [--order COLUMN]",

@@ -44,6 +44,8 @@ bool ModuleLoader::load(const QString &path)
     LastError = reinterpret_cast<PreEmbarqueLastErrorFn>(resolve("PreEmbarqueLastError"));
     Ex_RControlePreEmbarqueV2Arquivo =
         reinterpret_cast<PreEmbarqueArquivoFn>(resolve("Ex_RControlePreEmbarqueV2Arquivo"));
+    Ex_RControlePreEmbarqueV2Imprime =
+        reinterpret_cast<PreEmbarqueImprimeFn>(resolve("Ex_RControlePreEmbarqueV2Imprime"));
     Ex_PesquisaGlobal7 = reinterpret_cast<PreEmbarquePesquisaFn>(resolve("Ex_PesquisaGlobal7"));
     Ex_PesquisaGlobal7Report =
         reinterpret_cast<PreEmbarquePesquisaReportFn>(resolve("Ex_PesquisaGlobal7Report"));

@@ -26,6 +26,7 @@ public:
     PreEmbarqueLibExitFn LibExit = nullptr;
     PreEmbarqueLastErrorFn LastError = nullptr;
     PreEmbarqueArquivoFn Ex_RControlePreEmbarqueV2Arquivo = nullptr;
+    PreEmbarqueImprimeFn Ex_RControlePreEmbarqueV2Imprime = nullptr;
     PreEmbarquePesquisaFn Ex_PesquisaGlobal7 = nullptr;
     PreEmbarquePesquisaReportFn Ex_PesquisaGlobal7Report = nullptr;
     PreEmbarquePesquisaKvFn Ex_PesquisaKv = nullptr;

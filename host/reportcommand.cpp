@@ -21,6 +21,8 @@ namespace {
 struct ReportOptions
 {
     QString server, user, company, date, destination, order = u"0"_s, pdf, archive, json, xlsx;
+    bool print = false;  // --printer: to a print queue
+    QString printer, pages, copies;  // empty printer: the system's default queue
 };
 
 [[noreturn]] void usage(const QString &problem)
@@ -51,6 +53,20 @@ ReportOptions parse(const QStringList &args)
         {u"--pdf"_s, &o.pdf},       {u"--archive"_s, &o.archive},         {u"--json"_s, &o.json},
         {u"--xlsx"_s, &o.xlsx}};
     for (qsizetype i = 0; i < args.size(); ++i) {
+        // --printer takes a queue, or none for the system's default queue.
+        if (args.at(i) == u"--printer"_s) {
+            o.print = true;
+            if (i + 1 < args.size() && !args.at(i + 1).startsWith(u"--"_s))
+                o.printer = args.at(++i);
+            continue;
+        }
+        if (args.at(i) == u"--pages"_s || args.at(i) == u"--copies"_s) {
+            if (i + 1 >= args.size())
+                usage(args.at(i) + u" precisa de um valor"_s);
+            (args.at(i) == u"--pages"_s ? o.pages : o.copies) = args.at(i + 1);
+            ++i;
+            continue;
+        }
         QString *target = nullptr;
         for (const auto &[name, field] : valued)
             if (args.at(i) == name)
@@ -63,14 +79,39 @@ ReportOptions parse(const QStringList &args)
     }
     if (o.server.isEmpty() || o.user.isEmpty() || o.company.isEmpty() || o.date.isEmpty() || o.destination.isEmpty())
         usage(u"--server, --user, --company, --date and --destination are required"_s);
-    if (int(!o.pdf.isEmpty()) + int(!o.archive.isEmpty()) + int(!o.json.isEmpty()) + int(!o.xlsx.isEmpty()) != 1)
-        usage(u"informe um só destino: --pdf ARQUIVO, --archive ARQUIVO, --json ARQUIVO ou --xlsx ARQUIVO"_s);
+    if (int(!o.pdf.isEmpty()) + int(!o.archive.isEmpty()) + int(!o.json.isEmpty()) + int(!o.xlsx.isEmpty())
+            + int(o.print)
+        != 1)
+        usage(u"informe um só destino: --pdf ARQUIVO, --archive ARQUIVO, --json ARQUIVO, --xlsx ARQUIVO ou --printer [FILA]"_s);
+    if (!o.print && (!o.pages.isEmpty() || !o.copies.isEmpty()))
+        usage(u"--pages e --copies valem só com --printer"_s);
     if (!QDate::fromString(o.date, u"dd/MM/yyyy"_s).isValid())
         usage(u"--date needs a date as DD/MM/YYYY, not \""_s + o.date + u"\""_s);
     // Each value becomes one line of the connection block; a line break would forge keys.
     if (hasLineBreak(o.server) || hasLineBreak(o.user))
         usage(u"option values may not contain line breaks"_s);
     return o;
+}
+
+// The report on a print queue through the module's batch print export.
+int printReport(const ReportOptions &o, double company, double destination, double order)
+{
+    const double copies = o.copies.isEmpty() ? 1 : wholeNumber(o.copies, u"--copies"_s);
+    if (copies < 1 || copies > 9999)
+        usage(u"--copies precisa de um número de 1 a 9999, não \""_s + o.copies + u"\""_s);
+    ModuleLoader module;
+    if (connectModule(module, o.server, o.user, QString::number(qlonglong(company))) != 0)
+        return 1;
+    const char *notice = nullptr;
+    const int status = module.Ex_RControlePreEmbarqueV2Imprime(
+        company, o.date.toLocal8Bit().constData(), destination, order, o.printer.toLocal8Bit().constData(),
+        o.pages.toLocal8Bit().constData(), int(copies), &notice);
+    // The notice belongs to the module, which LibExit releases.
+    const QByteArray said = notice ? QByteArray(notice) : QByteArray();
+    if (finishModule(module, status) != 0)
+        return 1;
+    std::printf("%s\n", said.constData());
+    return 0;
 }
 
 } // namespace
@@ -81,6 +122,8 @@ int runReport(const QStringList &args)
     const double company = wholeNumber(o.company, u"--company"_s);
     const double destination = wholeNumber(o.destination, u"--destination"_s);
     const double order = wholeNumber(o.order, u"--order"_s);
+    if (o.print)
+        return printReport(o, company, destination, order);
     // The one output option given names the module's device.
     const std::pair<const char *, QString> outputs[] = {
         {"PDF", o.pdf}, {"Archive", o.archive}, {"JSON", o.json}, {"XLSX", o.xlsx}};

@@ -108,6 +108,8 @@ typedef int (*PreEmbarqueExFn)(void *, unsigned char);
 typedef int (*PreEmbarqueLibExitFn)(void);
 typedef int (*PreEmbarqueArquivoFn)(double, const char *, double, double, const char *, const char *);
 typedef const char *(*PreEmbarqueLastErrorFn)(void);
+typedef int (*PreEmbarqueImprimeFn)(double, const char *, double, double, const char *, const char *, int,
+                                    const char **);
 typedef int (*PreEmbarquePesquisaFn)(const char *, int, int, int, int, const char *, const char **);
 typedef int (*PreEmbarquePesquisaReportFn)(const char *, int, int, int, const char *, unsigned char,
                                            const char *const **, int *);

@@ -247,16 +247,7 @@ void TF_RControlePreEmbarqueV2::writeReport(double company, const QDate &date, d
         throw ModuleError(u"Dispositivo de saída desconhecido: \"%1\" (use PDF, Archive, JSON ou XLSX)."_s.arg(deviceType));
     if (fileName.isEmpty())
         throw ModuleError(u"Informe o arquivo de saída do relatório."_s);
-    openLists();
-    if (!listHolds(*m_cdsEmpresa, u"CODIGO_EMPRESA"_s, company))
-        throw ModuleError(u"A empresa %1 não existe ou não é permitida ao usuário."_s.arg(company, 0, 'f', 0));
-    if (!listHolds(*m_cdsDestino, u"ID_DESTINO_ABATE"_s, destination))
-        throw ModuleError(u"O destino %1 não existe ou não é um destino de exportação."_s.arg(destination, 0, 'f', 0));
-    ui->DBLookupComboBoxEmpresa->setKeyValue(company);
-    ui->cxDateEditData->setDate(date);
-    ui->DBLookupComboBox1->setKeyValue(destination);
-    ui->EditPedido->setValue(order);
-
+    takeParameters(company, date, destination, order);
     runStatements();
     const QString path = ReportOutputSettings::resolvePath(fileName);
     Report *report = ppRelatorio();

@@ -66,8 +66,9 @@ void TestEndToEnd::exportsOnlyTheCInterface()
     }
     QCOMPARE(pclose(nm), 0);
     names.sort();
-    QCOMPARE(names, (QStringList{u"DBSyncXE"_s, u"Ex_F_RControlePreEmbarqueV2"_s,
-                                 u"Ex_RControlePreEmbarqueV2Arquivo"_s, u"LibExit"_s,
+    QCOMPARE(names, (QStringList{u"DBSyncXE"_s, u"Ex_F_RControlePreEmbarqueV2"_s, u"Ex_PesquisaGlobal7"_s,
+                                 u"Ex_PesquisaGlobal7Report"_s, u"Ex_PesquisaKv"_s,
+                                 u"Ex_RControlePreEmbarqueV2Arquivo"_s, u"Ex_RControlePreEmbarqueV2Imprime"_s, u"LibExit"_s,
                                  u"PreEmbarqueLastError"_s, u"SetEmpresa"_s}));
 }
 

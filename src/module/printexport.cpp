@@ -1,0 +1,70 @@
+// The batch print export: the report on a printer without a window, through the same run
+// as the report window's print button, with the printer device's dialog left out.
+#include "module/preembarque.h"
+
+#include "common/moduleerror.h"
+#include "module/codeargument.h"
+#include "module/exportguard.h"
+#include "module/moduleruntime.h"
+#include "printing/printerdevice.h"
+#include "reports/tf_rcontrolepreembarquev2.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray &lastNotice()
+{
+    static QByteArray text;
+    return text;
+}
+
+QString local8Bit(const char *text)
+{
+    return QString::fromLocal8Bit(text ? text : "");
+}
+
+} // namespace
+
+extern "C" {
+
+PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, const char *data,
+                                                        double id_destino_abate, double sequencial_pedido,
+                                                        const char *impressora, const char *paginas, int copias,
+                                                        const char **aviso)
+{
+    if (aviso)
+        *aviso = nullptr;
+    const int status = ExportGuard::guarded([=] {
+        ModuleRuntime &runtime = ModuleRuntime::instance();
+        runtime.ensureStarted();
+        ExportGuard::requireDbSync();
+        lastNotice().clear();
+        const double company = CodeArgument::checked(codigo_empresa, CodeArgument::Company);
+        const double destination = CodeArgument::checked(id_destino_abate, CodeArgument::Destination);
+        const double order = CodeArgument::checked(sequencial_pedido, CodeArgument::Order);
+        const QString dateText = local8Bit(data);
+        const QDate date = QDate::fromString(dateText, u"dd/MM/yyyy"_s);
+        if (!date.isValid())
+            throw ModuleError(u"Data de expedição inválida: \"%1\" (use DD/MM/AAAA)."_s.arg(dateText));
+        PrintRequest request;
+        request.showDialog = false;
+        request.printerName = local8Bit(impressora);
+        request.pages = local8Bit(paginas);
+        request.copies = copias;
+        // The form is never shown; it goes once the job is submitted or has failed.
+        std::unique_ptr<TF_RControlePreEmbarqueV2> form(new TF_RControlePreEmbarqueV2(runtime.applicationWindow()));
+        const PrintOutcome outcome =
+            form->printReport(company, date, destination, order, request);
+        lastNotice() = outcome.notice.toLocal8Bit();
+    });
+    if (status == 0 && aviso)
+        *aviso = lastNotice().constData();
+    return status;
+}
+
+} // extern "C"
