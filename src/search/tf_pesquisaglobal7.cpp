@@ -41,26 +41,20 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget *parent) : SearchDialogBase(paren
     setObjectName(u"F_PesquisaGlobal7"_s);
     // The global data module exists before this window at start-up; Open binds the
     // connection again in case it was made later.
-    query = new Query(Global_Library ? &Global_Library->DBXConnection : nullptr);
-    dspMain = new DataSetProvider(query);
-    cdsMain = new ClientDataSet(this);
-    cdsMain->setObjectName(u"cdsMain"_s);
-    cdsMain->setProvider(dspMain);
-    DataSource1 = new DataSource(this);
-    DataSource1->setObjectName(u"DataSource1"_s);
-    DataSource1->setDataSet(cdsMain);
+    m_dataPath = std::make_unique<SearchDataPath>(this, Global_Library ? &Global_Library->DBXConnection : nullptr,
+                                                  u"cdsMain"_s, u"DataSource1"_s);
+    query = m_dataPath->query;
+    dspMain = m_dataPath->provider;
+    cdsMain = m_dataPath->dataSet;
+    DataSource1 = m_dataPath->source;
     buildLayout();
 }
 
 TF_PesquisaGlobal7::~TF_PesquisaGlobal7()
 {
-    // The dataset reaches the provider and the query while it closes: it goes first.
     delete DBGrid1;
     DBGrid1 = nullptr;
-    delete cdsMain;
-    cdsMain = nullptr;
-    delete dspMain;
-    delete query;
+    m_dataPath.reset();
 }
 
 void TF_PesquisaGlobal7::buildLayout()

@@ -4,9 +4,11 @@
 // the lists from one call to the next.
 #pragma once
 
+#include "search/searchdatapath.h"
 #include "search/searchdialogbase.h"
 
 #include <QVariant>
+#include <memory>
 
 class ClientDataSet;
 class DataSetProvider;
@@ -59,6 +61,7 @@ protected:
     QWidget *gridWidget() const override;
 
 private:
+    std::unique_ptr<SearchDataPath> m_dataPath;
     void buildLayout();
     void fillSearchColumns(int DefaultField);
     // Closes and opens cdsMain, keeping the column widths and the grid's column.

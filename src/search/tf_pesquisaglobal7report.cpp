@@ -87,14 +87,12 @@ bool isZeroOrNull(const QVariant &value)
 TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent) : SearchDialogBase(parent)
 {
     setObjectName(u"F_PesquisaGlobal7Report"_s);
-    query = new Query(Global_Library ? &Global_Library->DBXConnection : nullptr);
-    dspMain = new DataSetProvider(query);
-    cdsMain = new ClientDataSet(this);
-    cdsMain->setObjectName(u"cdsMain"_s);
-    cdsMain->setProvider(dspMain);
-    DataSource1 = new DataSource(this);
-    DataSource1->setObjectName(u"DataSource1"_s);
-    DataSource1->setDataSet(cdsMain);
+    m_dataPath = std::make_unique<SearchDataPath>(this, Global_Library ? &Global_Library->DBXConnection : nullptr,
+                                                  u"cdsMain"_s, u"DataSource1"_s);
+    query = m_dataPath->query;
+    dspMain = m_dataPath->provider;
+    cdsMain = m_dataPath->dataSet;
+    DataSource1 = m_dataPath->source;
     buildLayout();
     resize(526, 380);
     FormCreate();
@@ -103,13 +101,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent) : SearchDial
 TF_PesquisaGlobal7Report::~TF_PesquisaGlobal7Report()
 {
     cxGrid1->setDataSet(nullptr);
-    try {
-        cdsMain->close();
-    } catch (...) {
-        // Nothing to tell anyone while the window goes.
-    }
-    delete dspMain;
-    delete query;
+    m_dataPath.reset();
 }
 
 void TF_PesquisaGlobal7Report::buildLayout()

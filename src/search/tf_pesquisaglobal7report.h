@@ -4,11 +4,13 @@
 // lives from start-up to LibExit; the search text stays from one call to the next.
 #pragma once
 
+#include "search/searchdatapath.h"
 #include "search/searchdialogbase.h"
 #include "search/tparametrospesquisa.h"
 
 #include <QStringList>
 #include <optional>
+#include <memory>
 
 class ClientDataSet;
 class DataSetProvider;
@@ -99,6 +101,7 @@ protected:
     QWidget *gridWidget() const override;
 
 private:
+    std::unique_ptr<SearchDataPath> m_dataPath;
     void buildLayout();
     QFrame *buildSearchPanel();
     QFrame *buildSelectionStrip();

@@ -58,14 +58,11 @@ TF_PesquisaGlobal_kv::TF_PesquisaGlobal_kv(QWidget *parent) : SearchDialogBase(p
 {
     setObjectName(u"F_PesquisaGlobal_kv"_s);
     setWindowTitle(QString());
-    qryPesquisa = new Query;
-    dsp = new DataSetProvider(qryPesquisa);
-    cdsPesquisa = new ClientDataSet(this);
-    cdsPesquisa->setObjectName(u"cdsPesquisa"_s);
-    cdsPesquisa->setProvider(dsp);
-    dtsPesquisa = new DataSource(this);
-    dtsPesquisa->setObjectName(u"dtsPesquisa"_s);
-    dtsPesquisa->setDataSet(cdsPesquisa);
+    m_dataPath = std::make_unique<SearchDataPath>(this, nullptr, u"cdsPesquisa"_s, u"dtsPesquisa"_s);
+    qryPesquisa = m_dataPath->query;
+    dsp = m_dataPath->provider;
+    cdsPesquisa = m_dataPath->dataSet;
+    dtsPesquisa = m_dataPath->source;
 
     buildSearchPanel();
     buildGrid();
@@ -89,10 +86,8 @@ TF_PesquisaGlobal_kv::TF_PesquisaGlobal_kv(QWidget *parent) : SearchDialogBase(p
 
 TF_PesquisaGlobal_kv::~TF_PesquisaGlobal_kv()
 {
-    delete cdsPesquisa;
+    m_dataPath.reset();
     cdsPesquisa = nullptr;
-    delete dsp;
-    delete qryPesquisa;
 }
 
 void TF_PesquisaGlobal_kv::buildSearchPanel()

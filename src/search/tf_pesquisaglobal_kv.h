@@ -10,10 +10,12 @@
 // every sort column orders ascending, whatever the header shows.
 #pragma once
 
+#include "search/searchdatapath.h"
 #include "search/searchdialogbase.h"
 
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class ClientDataSet;
 class DataSetModel;
@@ -91,6 +93,7 @@ protected:
     void FormShow() override;
 
 private:
+    std::unique_ptr<SearchDataPath> m_dataPath;
     void buildSearchPanel();
     void buildGrid();
     void fillSearchColumns(int DefaultField, int DefaultOperator);
