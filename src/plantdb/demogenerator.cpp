@@ -386,7 +386,7 @@ void DemoGenerator::run()
         execSql(db, "COMMIT; ANALYZE");
     } catch (const ModuleError &) {
         sqlite3_close_v2(db);
-        QFile::remove(m_options.path);
+        removeDatabaseFiles(m_options.path);
         throw;
     }
     sqlite3_close_v2(db);

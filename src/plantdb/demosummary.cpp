@@ -36,7 +36,9 @@ QString DemoSummary::describe(const QString &path, const QString &user)
     QString out;
     const QString userName = normalizedUserName(user);
     try {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        // Read-write although it only reads: the last handle to close a WAL file removes
+        // its -wal and -shm files, which a read-only one leaves behind.
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
             != SQLITE_OK)
             throw ModuleError(path + u": "_s + sqliteMessage(db));
 

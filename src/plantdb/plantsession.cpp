@@ -99,6 +99,12 @@ void prepareSession(sqlite3 *db, const QString &databasePath, const QString &use
     checkSchema(db, databasePath);
     checkLogin(db, user, password);
 
+    // Readers and the plant's writers go on side by side (WAL), and a report run reads
+    // one snapshot. A file this connection may only read keeps its journal mode, as does
+    // one that another process holds in the old mode just now.
+    if (!sqlite3_db_readonly(db, "main"))
+        sqlite3_exec(db, "PRAGMA main.journal_mode = WAL", nullptr, nullptr, nullptr);
+
     // The file the handle really opened, so a relative path cannot attach another file.
     const char *mainFile = sqlite3_db_filename(db, "main");
     const QByteArray file = mainFile && *mainFile ? QByteArray(mainFile)
@@ -120,6 +126,12 @@ void prepareSession(sqlite3 *db, const QString &databasePath, const QString &use
     auto state = std::make_shared<SessionState>();
     state->user = normalizedUserName(user);
     ContractFunctions::install(db, state);
+}
+
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1StringView(suffix));
 }
 
 void createPlantDatabase(const QString &path, const QString &user, const QString &password,
@@ -182,7 +194,7 @@ void createPlantDatabase(const QString &path, const QString &user, const QString
         execSql(db, "COMMIT");
     } catch (const ModuleError &) {
         sqlite3_close_v2(db);
-        QFile::remove(path);
+        removeDatabaseFiles(path);
         throw;
     }
     sqlite3_close_v2(db);

@@ -51,6 +51,10 @@ void createPlantDatabase(const QString &path, const QString &user, const QString
                          const QString &rolePassword, const QList<qint64> &permittedCompanies = {},
                          HashCost cost = HashCost::Interactive);
 
+// Removes a database file this process created, with the journal files SQLite keeps
+// beside it, after a failed write.
+void removeDatabaseFiles(const QString &path);
+
 // Checks, before anything opens it, that `path` is an existing SQLite file: throws
 // ModuleError for an empty path, a missing file, a directory, an empty or non-SQLite file.
 // Call it before opening a handle, since SQLite would create a missing file.

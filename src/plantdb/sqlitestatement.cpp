@@ -5,18 +5,36 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
 namespace plantdb {
+
+namespace {
+
+// SQLite says "database or disk is full" and keeps the system's reason to itself; the
+// user learns which one it was.
+QString withSystemReason(sqlite3 *db, const QString &message)
+{
+    if (sqlite3_errcode(db) != SQLITE_FULL)
+        return message;
+    return message + u" ("_s + QString::fromLocal8Bit(std::strerror(ENOSPC)) + u")"_s;
+}
+
+} // namespace
 
 QString sqliteMessage(sqlite3 *db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    return withSystemReason(db, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 void execSql(sqlite3 *db, const char *sql)
 {
     char *err = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString message = err ? QString::fromUtf8(err) : sqliteMessage(db);
+        const QString message = err ? withSystemReason(db, QString::fromUtf8(err)) : sqliteMessage(db);
         sqlite3_free(err);
         throw ModuleError(message);
     }

@@ -1,44 +1,27 @@
-// Atomic replacement through QSaveFile, with every step checked: QSaveFile::commit()
-// alone does not report a failed final flush.
+// Atomic replacement through CheckedSaveFile, with every step checked: QSaveFile::commit()
+// alone does not report a failed final flush, nor why a write was cut short.
 #include "reports/exportfile.h"
 
 #include "common/moduleerror.h"
 
 using namespace Qt::StringLiterals;
 
-ExportFile::ExportFile(const QString &path, const QString &kind) : m_file(path), m_kind(kind)
+ExportFile::ExportFile(const QString &path, const QString &kind)
+    : m_file(path, u"Não foi possível gravar o arquivo "_s + kind + u" \"%1\""_s)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
-        throw ModuleError(u"Não foi possível gravar o arquivo %1 \"%2\": %3"_s.arg(m_kind, m_file.fileName(),
-                                                                                  m_file.errorString()));
+    m_file.open();
 }
 
-ExportFile::~ExportFile()
-{
-    if (m_file.isOpen())
-        m_file.cancelWriting();
-}
-
-void ExportFile::fail()
-{
-    const QString reason = m_file.errorString();
-    m_file.cancelWriting();
-    throw ModuleError(u"Não foi possível gravar o arquivo %1 \"%2\": %3"_s.arg(m_kind, m_file.fileName(), reason));
-}
+ExportFile::~ExportFile() = default;
 
 void ExportFile::write(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size() || m_file.error() != QFileDevice::NoError)
-        fail();
+    m_file.write(bytes);
 }
 
 void ExportFile::commit()
 {
-    if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-        fail();
-    if (!m_file.commit())
-        throw ModuleError(u"Não foi possível gravar o arquivo %1 \"%2\": %3"_s.arg(m_kind, m_file.fileName(),
-                                                                                  m_file.errorString()));
+    m_file.commit();
 }
 
 void ExportFile::save(const QString &path, const QString &kind, const QByteArray &bytes)

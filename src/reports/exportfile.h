@@ -2,7 +2,8 @@
 // (a full disk included) leaves an earlier file as it was and is reported.
 #pragma once
 
-#include <QSaveFile>
+#include "printing/checkedsavefile.h"
+
 #include <QString>
 
 class QByteArray;
@@ -27,8 +28,6 @@ public:
     static void save(const QString &path, const QString &kind, const QByteArray &bytes);
 
 private:
-    [[noreturn]] void fail();
-
-    QSaveFile m_file;
-    QString m_kind;
+    // Every count, the final flush and the sync checked; the system's reason in messages.
+    CheckedSaveFile m_file;
 };

@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/query.h"
+#include "data/readsnapshot.h"
 
 #include <QDate>
 
@@ -23,6 +24,19 @@ PreEmbarqueQueries::PreEmbarqueQueries(Connection *connection)
 }
 
 PreEmbarqueQueries::~PreEmbarqueQueries() = default;
+
+void PreEmbarqueQueries::afterStatement()
+{
+    if (m_afterStatement)
+        m_afterStatement();
+}
+
+void PreEmbarqueQueries::endRun()
+{
+    std::unique_ptr<ReadSnapshot> snapshot = std::move(m_snapshot);
+    if (snapshot)
+        snapshot->end();
+}
 
 void PreEmbarqueQueries::loadStatements()
 {
@@ -61,9 +75,13 @@ void PreEmbarqueQueries::refillKeySets(double company, const QDate &date, double
                                        double order)
 {
     loadStatements();
+    endRun();
+    m_snapshot = std::make_unique<ReadSnapshot>(*m_connection);
     bindSelection(*m_insereOP, company, date, destination, order);
     m_insereOP->execSql();
+    afterStatement();
     m_insereRegistroAbate->execSql();
+    afterStatement();
 }
 
 void PreEmbarqueQueries::openReportRows(double company, const QDate &date, double destination,
@@ -73,6 +91,7 @@ void PreEmbarqueQueries::openReportRows(double company, const QDate &date, doubl
     m_relatorio->close();
     bindSelection(*m_relatorio, company, date, destination, order);
     m_relatorio->open();
+    afterStatement();
 }
 
 void PreEmbarqueQueries::openRecords(double sequencialProduto)
@@ -81,4 +100,5 @@ void PreEmbarqueQueries::openRecords(double sequencialProduto)
     m_registros->close();
     m_registros->setParam(u"SEQUENCIAL_PRODUTO"_s, sequencialProduto, ParamType::Float);
     m_registros->open();
+    afterStatement();
 }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Connection;
 class Query;
 class QDate;
+class ReadSnapshot;
 
 class PreEmbarqueQueries
 {
@@ -31,7 +33,14 @@ public:
     // (their slaughter lots). An order or destination of 0 means all. Each block is one
     // atomic call; a failure in the second leaves key set 2 of the previous run and
     // reaches the caller with the database's message.
+    // It begins the run: on the embedded engine every statement from here to endRun()
+    // reads one snapshot of the plant (see ReadSnapshot), whatever other processes commit.
     void refillKeySets(double company, const QDate &date, double destination, double order);
+    // Ends the run's snapshot, keeping its key sets; call it once the run has read all it
+    // needs (the pages are laid out). The next refillKeySets() ends it too.
+    void endRun();
+    // Tests only: runs after each statement of a run (key-set blocks, report rows, records).
+    void setAfterStatementForTesting(std::function<void()> hook) { m_afterStatement = std::move(hook); }
     // Reopens the report rows for the same four values; call after refillKeySets().
     void openReportRows(double company, const QDate &date, double destination, double order);
     // Reopens the traceability records of one product (types 1 to 7).
@@ -42,6 +51,7 @@ private:
     void loadStatements();
     static void bindSelection(Query &query, double company, const QDate &date,
                               double destination, double order);
+    void afterStatement();
 
     Connection *m_connection;
     QString m_dialect;
@@ -51,4 +61,6 @@ private:
     std::unique_ptr<Query> m_destino;
     std::unique_ptr<Query> m_relatorio;
     std::unique_ptr<Query> m_registros;
+    std::unique_ptr<ReadSnapshot> m_snapshot;
+    std::function<void()> m_afterStatement;
 };

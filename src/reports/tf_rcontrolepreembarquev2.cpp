@@ -101,6 +101,8 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget *parent, Connection
 
     m_report = new RelatorioPreEmbarque(m_bdeRelatorio.get(), m_bdeRegistros.get(),
                                         [this](double product) { reopenRecords(product); }, this);
+    // A run reads the plant until its pages are laid out, not while a preview is looked at.
+    connect(ppRelatorio(), &Report::pagesGenerated, this, [this] { m_queries->endRun(); });
 }
 
 TF_RControlePreEmbarqueV2::~TF_RControlePreEmbarqueV2()
@@ -180,6 +182,15 @@ void TF_RControlePreEmbarqueV2::reopenRecords(double product)
     m_recordsHeld = true;
 }
 
+void TF_RControlePreEmbarqueV2::endRunQuietly() noexcept
+{
+    try {
+        m_queries->endRun();
+    } catch (const ModuleError &) {
+        // Rolled back: the run's error, if any, is the one to report.
+    }
+}
+
 void TF_RControlePreEmbarqueV2::runStatements()
 {
     m_recordsHeld = false;
@@ -196,6 +207,7 @@ void TF_RControlePreEmbarqueV2::runStatements()
 void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject *Sender)
 {
     TCF_Print_Form7::B_ImprimeClick(Sender);
+    const auto endRun = qScopeGuard([this] { endRunQuietly(); });
     runStatements();
     if (Sender == B_Visualiza()) {
         ppRelatorio()->setDeviceType(u"Screen"_s);
@@ -229,6 +241,7 @@ PrintOutcome TF_RControlePreEmbarqueV2::printReport(double company, const QDate 
                                                     double order, const PrintRequest &request)
 {
     takeParameters(company, date, destination, order);
+    const auto endRun = qScopeGuard([this] { endRunQuietly(); });
     runStatements();
     Report *report = ppRelatorio();
     report->setDeviceType(u"Printer"_s);
@@ -248,6 +261,7 @@ void TF_RControlePreEmbarqueV2::writeReport(double company, const QDate &date, d
     if (fileName.isEmpty())
         throw ModuleError(u"Informe o arquivo de saída do relatório."_s);
     takeParameters(company, date, destination, order);
+    const auto endRun = qScopeGuard([this] { endRunQuietly(); });
     runStatements();
     const QString path = ReportOutputSettings::resolvePath(fileName);
     Report *report = ppRelatorio();

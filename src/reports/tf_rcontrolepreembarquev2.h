@@ -82,6 +82,8 @@ private:
     void takeParameters(double company, const QDate &date, double destination, double order);
     // The statements of one run: key sets, then the report rows, for the form's values.
     void runStatements();
+    // Ends the run's read snapshot without throwing (from scope guards).
+    void endRunQuietly() noexcept;
     // Reopens Q_Registros for `product` and holds its rows for BDE_Registros; a reprinted
     // group header of the same product in the same run rewinds them instead.
     void reopenRecords(double product);

@@ -7,9 +7,18 @@
 #include "data/query.h"
 #include "reports/preembarquequeries.h"
 
+#include "data/readsnapshot.h"
+#include "plantdb/plantsession.h"
+
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 namespace fx = reportfixture;
@@ -61,8 +70,14 @@ private Q_SLOTS:
     void recordsOfFullyShippedProduct();
     void recordTypeTexts();
     void companyAndDestinationLists();
+    void runReadsOneSnapshotWhileThePlantWrites();
+    void writerHoldingTheFileLongerThanTheBusyTimeoutLocksTheRunOut();
+    void fileThatMayOnlyBeReadGetsOneReadTransaction_data();
+    void fileThatMayOnlyBeReadGetsOneReadTransaction();
 
 private:
+    // A private copy of the fixture, for tests whose writers change the plant.
+    QString copyOfFixture(const QString &name);
     std::unique_ptr<Connection> runFor(double destination, double order);
     static QList<Record> slaughterRecords(Connection &connection);
     static void compareRecords(Query &query, const QList<Record> &expected);
@@ -377,6 +392,180 @@ void TestReportQueries::companyAndDestinationLists()
     QCOMPARE(fx::rows(*queries.Q_Destino()),
              (QList<QStringList>{row({u"10"_s, u"China  (10)"_s, u"CN"_s}),
                                  row({u"11"_s, u"Rússia  (11)"_s, u"RU"_s})}));
+}
+
+QString TestReportQueries::copyOfFixture(const QString &name)
+{
+    const QString copy = m_dir.filePath(name);
+    QFile::remove(copy);
+    if (!QFile::copy(m_path, copy))
+        return {};
+    return copy;
+}
+
+namespace {
+
+// Another process of the plant: its own handle on the file, committing as it pleases.
+struct PlantWriter
+{
+    sqlite3 *db = nullptr;
+    explicit PlantWriter(const QString &path, int busyTimeoutMs = 0)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+    }
+    ~PlantWriter() { sqlite3_close(db); }
+    // SQLite's result code of `sql`.
+    int exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+QString scalarOf(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return u"error: "_s + QString::fromUtf8(sqlite3_errmsg(db));
+    const QString value = sqlite3_step(stmt) == SQLITE_ROW
+                              ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
+                              : u"error: "_s + QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+} // namespace
+
+// Each statement of a run reads the plant as it was when the run began: a writer that
+// commits between the key sets and the report rows (here it ships nothing any more) is
+// seen by the next run, never half-way through this one.
+void TestReportQueries::runReadsOneSnapshotWhileThePlantWrites()
+{
+    const QString path = copyOfFixture(u"snapshot.db"_s);
+    QVERIFY(!path.isEmpty());
+    auto connection = fx::connect(path);
+    PreEmbarqueQueries queries(connection.get());
+    PlantWriter writer(path);
+    int statements = 0;
+    int written = -1;
+    queries.setAfterStatementForTesting([&] {
+        if (++statements == 1)
+            written = writer.exec("DELETE FROM item_pedido_lote");
+    });
+    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+    queries.openReportRows(fx::Company, ShippingDay, fx::China, 0);
+    QCOMPARE(written, SQLITE_OK);  // the plant was not held up
+    QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{300, 301}));
+    QCOMPARE(fx::rows(*queries.Q_Relatorio()).size(), 3);
+    queries.openRecords(fx::Picanha);
+    QVERIFY(!fx::rows(*queries.Q_Registros()).isEmpty());
+    queries.endRun();
+
+    queries.setAfterStatementForTesting({});
+    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+    queries.openReportRows(fx::Company, ShippingDay, fx::China, 0);
+    QCOMPARE(fx::keySet(*connection, 1), QList<qint64>{});
+    QCOMPARE(fx::rows(*queries.Q_Relatorio()).size(), 0);
+    queries.endRun();
+}
+
+// The run waits for a writer that holds the file as long as any statement would, then
+// fails with the engine's clear message and leaves the session usable.
+void TestReportQueries::writerHoldingTheFileLongerThanTheBusyTimeoutLocksTheRunOut()
+{
+    const QString path = copyOfFixture(u"locked.db"_s);
+    QVERIFY(!path.isEmpty());
+    auto connection = fx::connect(path);
+    PreEmbarqueQueries queries(connection.get());
+    PlantWriter writer(path);
+    QCOMPARE(writer.exec("BEGIN IMMEDIATE; DELETE FROM item_pedido_lote"), SQLITE_OK);
+    QString message;
+    try {
+        queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+    } catch (const ModuleError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message, u"database is locked"_s);
+    QCOMPARE(writer.exec("ROLLBACK"), SQLITE_OK);
+    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+    QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{300, 301}));
+    queries.endRun();
+}
+
+// Makes `path` a file this process may only read, and returns the name to read it by:
+// a read-only bind mount of its folder for a privileged process (which permissions do not
+// stop), else the file's mode. Writers opened before keep writing. Empty when neither works.
+class ReadOnlyView
+{
+public:
+    explicit ReadOnlyView(const QString &path)
+    {
+        const QFileInfo file(path);
+        if (geteuid() != 0) {
+            if (QFile::setPermissions(path, QFileDevice::ReadOwner))
+                m_path = path;
+            return;
+        }
+        m_mountPoint = file.absolutePath() + u"-readonly"_s;
+        QDir().mkpath(m_mountPoint);
+        const QByteArray from = QFile::encodeName(file.absolutePath());
+        const QByteArray to = QFile::encodeName(m_mountPoint);
+        if (::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return;
+        m_mounted = true;
+        if (::mount(nullptr, to.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0)
+            m_path = m_mountPoint + u"/"_s + file.fileName();
+    }
+    ~ReadOnlyView()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+    }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    QString m_mountPoint;
+    bool m_mounted = false;
+};
+
+// A session that may only read the plant file cannot take the WAL write lock that starts a
+// snapshot: it gets one plain read transaction, and still reports one state throughout. On
+// a file in rollback-journal mode that transaction's shared lock holds writers back.
+void TestReportQueries::fileThatMayOnlyBeReadGetsOneReadTransaction_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::addColumn<int>("writerResult");
+    QTest::addRow("WAL") << u"wal"_s << SQLITE_OK;
+    QTest::addRow("rollback journal") << u"delete"_s << SQLITE_BUSY;
+}
+
+void TestReportQueries::fileThatMayOnlyBeReadGetsOneReadTransaction()
+{
+    QFETCH(QString, journalMode);
+    QFETCH(int, writerResult);
+    QDir(m_dir.path()).mkdir(journalMode);
+    const QString path = m_dir.filePath(journalMode + u"/plant.db"_s);
+    QVERIFY(QFile::copy(m_path, path));
+    PlantWriter writer(path);
+    const QByteArray pragma = "PRAGMA journal_mode = " + journalMode.toLatin1();
+    QCOMPARE(scalarOf(writer.db, pragma.constData()), journalMode);
+    QCOMPARE(scalarOf(writer.db, "SELECT count(*) FROM item_pedido_lote"), u"12"_s);
+
+    ReadOnlyView view(path);
+    if (view.path().isEmpty())
+        QSKIP("This process can make no file that it may only read.");
+    auto connection = fx::connect(view.path());
+    QCOMPARE(sqlite3_db_readonly(connection->sqliteHandle(), "main"), 1);
+    PreEmbarqueQueries queries(connection.get());
+    int written = -1;
+    queries.setAfterStatementForTesting([&] {
+        if (written < 0)
+            written = writer.exec("DELETE FROM item_pedido_lote");
+    });
+    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+    queries.openReportRows(fx::Company, ShippingDay, fx::China, 0);
+    QCOMPARE(written, writerResult);
+    QCOMPARE(fx::rows(*queries.Q_Relatorio()).size(), 3);
+    queries.endRun();
+    connection.reset();
 }
 
 QTEST_GUILESS_MAIN(TestReportQueries)
