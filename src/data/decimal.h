@@ -17,6 +17,13 @@ public:
     Decimal() = default;
     // Whole number at scale 0.
     Decimal(qint64 value) : m_unscaled(value) {}
+    // unscaled * 10^-scale exactly; `scale` from 0 to MaxScale.
+    static Decimal fromUnscaled(qint64 unscaled, int scale)
+    {
+        Decimal d(unscaled);
+        d.m_scale = scale;
+        return d;
+    }
 
     // Parses "[-+]digits[.digits]"; `decimalSeparator` may replace the dot, an exponent
     // ("1.5E3") is accepted. More than 38 places are rounded half away from zero to 38.
@@ -51,8 +58,10 @@ public:
     friend bool operator>=(const Decimal &a, const Decimal &b) { return compare(a, b) >= 0; }
 
 private:
-    __int128 m_unscaled = 0;
+    // Eight-byte alignment keeps the value inside a QVariant instead of on the heap.
+    __int128 m_unscaled __attribute__((packed, aligned(8))) = 0;
     int m_scale = 0;
 };
 
+static_assert(sizeof(Decimal) <= 3 * sizeof(void *) && alignof(Decimal) <= alignof(double));
 Q_DECLARE_METATYPE(Decimal)

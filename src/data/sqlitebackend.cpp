@@ -238,6 +238,9 @@ private:
                 return untyped(c, QVariant::fromValue(v));
             if (c.type.kind == ColumnType::Double)
                 return QVariant::fromValue(v);
+            QVariant exact;
+            if (TypeMap::exactFromDouble(v, c.type, exact))
+                return exact;
             const char *t = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
             return TypeMap::fromDouble(v, QString::fromUtf8(t), c.type, c.name);
         }

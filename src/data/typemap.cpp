@@ -120,7 +120,7 @@ QVariant TypeMap::fromInteger(qint64 v, const ColumnType &type, const QString &c
     case ColumnType::Double: return QVariant::fromValue(double(v));
     case ColumnType::Exact: {
         const Decimal d(v);
-        return QVariant::fromValue(type.scale >= 0 ? d.rescaled(type.scale) : d);
+        return QVariant::fromValue(type.scale > 0 ? d.rescaled(type.scale) : d);
     }
     case ColumnType::Text: return QVariant::fromValue(QString::number(v));
     case ColumnType::Timestamp: conversionError(column, QString::number(v), u"date"_s);
@@ -148,6 +148,25 @@ QVariant TypeMap::fromDouble(double v, QStringView text, const ColumnType &type,
     case ColumnType::Timestamp: conversionError(column, text.toString(), u"date"_s);
     default: return QVariant::fromValue(v);
     }
+}
+
+bool TypeMap::exactFromDouble(double v, const ColumnType &type, QVariant &out)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (type.kind != ColumnType::Exact || type.scale < 0 || type.scale > 15)
+        return false;
+    const double p = powers[type.scale];
+    const double scaled = v * p;
+    if (!(std::fabs(scaled) < 1e15))
+        return false;
+    const qint64 unscaled = std::llround(scaled);
+    // Both parts are exact doubles, so the quotient is the double nearest to the decimal;
+    // a decimal of at most 15 digits survives the trip to 15 digits and back.
+    if (double(unscaled) / p != v)
+        return false;
+    out = QVariant::fromValue(Decimal::fromUnscaled(unscaled, type.scale));
+    return true;
 }
 
 QVariant TypeMap::fromText(QStringView text, const ColumnType &type, const QString &column)

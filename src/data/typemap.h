@@ -34,6 +34,11 @@ public:
     static QVariant fromDouble(double v, QStringView text, const ColumnType &type,
                                const QString &column);
     static QVariant fromText(QStringView text, const ColumnType &type, const QString &column);
+    // The Exact value of a stored double as fromDouble reads it from the engine's text
+    // of the double (15 significant digits), when that is known without the text: the
+    // double is the nearest one to a decimal of at most the column's places and 15
+    // digits. False otherwise.
+    static bool exactFromDouble(double v, const ColumnType &type, QVariant &out);
     // A stored date text of a Timestamp column, as fromText; `cache` builds the local
     // time of many values cheaply.
     static QVariant fromTimestampText(QUtf8StringView text, const QString &column,

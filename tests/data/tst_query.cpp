@@ -4,6 +4,7 @@
 
 #include "data/dialect.h"
 #include "data/sqltext.h"
+#include "data/typemap.h"
 
 #include <QDateTime>
 
@@ -99,6 +100,52 @@ private Q_SLOTS:
         QCOMPARE(q.value(u"N"_s), QVariant::fromValue(qint64(2)));
         QCOMPARE(q.value(u"s"_s), QVariant(3.5));
         QCOMPARE(q.value(u"T"_s), QVariant(u"x"_s));
+    }
+
+    // A stored double in an exact column reads as the engine's own 15-digit text of it,
+    // rounded to the column's places: also where that text is not the nearest decimal.
+    void exactColumnsReadStoredDoublesAsTheirText_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<double>("stored");
+        QTest::addRow("0.1") << u"NUMBER(10,2)"_s << 0.1;
+        QTest::addRow("eighths") << u"NUMBER(10,3)"_s << 1249.875;
+        QTest::addRow("negative") << u"NUMBER(10,3)"_s << -0.005;
+        QTest::addRow("whole in a places column") << u"NUMBER(10,3)"_s << 125.0;
+        QTest::addRow("fewer places than the column") << u"NUMBER(12,4)"_s << 2.5;
+        QTest::addRow("small") << u"NUMBER(10,4)"_s << 0.0001;
+        QTest::addRow("binary sum") << u"NUMBER(10,2)"_s << 0.1 + 0.2;
+        QTest::addRow("third") << u"NUMBER(10,4)"_s << 1.0 / 3.0;
+        QTest::addRow("half below in binary, 2 places") << u"NUMBER(10,2)"_s << 2.675;
+        QTest::addRow("half below in binary, 3 places") << u"NUMBER(10,3)"_s << 2.675;
+        QTest::addRow("15 digits") << u"NUMBER(18,3)"_s << 123456789012.345;
+        QTest::addRow("16 digits") << u"NUMBER(18,4)"_s << 123456789012.3456;
+        QTest::addRow("more digits than a double holds") << u"NUMBER(18,2)"_s << 9007199254740993.0;
+        QTest::addRow("no places") << u"NUMBER(12,0)"_s << 42.5;
+        QTest::addRow("negative zero") << u"NUMBER(10,2)"_s << -0.0;
+        QTest::addRow("unconstrained") << u"NUMBER"_s << 2.5;
+        QTest::addRow("unconstrained whole") << u"NUMBER"_s << 7.0;
+    }
+    void exactColumnsReadStoredDoublesAsTheirText()
+    {
+        QFETCH(QString, declared);
+        QFETCH(double, stored);
+        EXEC_OK(m_conn.get(), u"drop table if exists main.dbl"_s);
+        EXEC_OK(m_conn.get(), u"create table main.dbl (c %1)"_s.arg(declared));
+        Query insert(m_conn.get());
+        insert.setSql(u"insert into main.dbl values (:v)"_s);
+        insert.setParam(u"v"_s, stored, ParamType::Float);
+        insert.execSql();
+        Query q(m_conn.get());
+        // Whole values are stored as integers by the column's affinity: they read the same way.
+        q.setSql(u"select c, cast(c as text) t from dbl"_s);
+        q.open();
+        const ColumnType type = TypeMap::forDeclared(declared);
+        Decimal expected = Decimal::parse(q.value(1).toString());
+        if (type.scale >= 0)
+            expected = expected.rescaled(type.scale);
+        QCOMPARE(q.value(0).metaType(), QMetaType::fromType<Decimal>());
+        QCOMPARE(q.value(0).value<Decimal>().toString(), expected.toString());
     }
 
     void valueOutOfItsColumnRangeIsAnError()
