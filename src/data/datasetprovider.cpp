@@ -23,14 +23,10 @@ bool DataSetProvider::fetch(qsizetype count, QList<QList<QVariant>> &rows)
 {
     if (!m_query || !m_query->isActive())
         throw ModuleError(u"The query was closed before all its rows were read"_s);
-    const int n = m_query->fieldCount();
     for (qsizetype taken = 0; (count < 0 || taken < count) && !m_query->eof(); ++taken) {
         QList<QVariant> row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(m_query->value(i));
+        m_query->takeRow(row);
         rows.append(std::move(row));
-        m_query->next();
     }
     if (!m_query->eof())
         return false;

@@ -16,9 +16,13 @@ int localOffsetAt(qint64 msecsSinceEpoch)
 
 int LocalTimeCache::offsetOf(QDate date)
 {
-    const auto it = m_offsets.constFind(date.toJulianDay());
+    const qint64 day = date.toJulianDay();
+    if (day == m_lastDay)
+        return m_lastOffset;
+    m_lastDay = day;
+    const auto it = m_offsets.constFind(day);
     if (it != m_offsets.cend())
-        return *it;
+        return m_lastOffset = *it;
     // Every instant a wall-clock time of this day can name lies between these two, so
     // one offset at both ends and in the middle is the offset of the whole day.
     const qint64 dayStart = QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
@@ -26,9 +30,9 @@ int LocalTimeCache::offsetOf(QDate date)
     const qint64 last = dayStart + 24 * MsPerHour + Margin;
     const int offset = localOffsetAt(first);
     const bool steady = localOffsetAt((first + last) / 2) == offset && localOffsetAt(last) == offset;
-    const int result = steady ? offset : Changing;
-    m_offsets.insert(date.toJulianDay(), result);
-    return result;
+    m_lastOffset = steady ? offset : Changing;
+    m_offsets.insert(day, m_lastOffset);
+    return m_lastOffset;
 }
 
 QDateTime LocalTimeCache::dateTime(QDate date, QTime time)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <limits>
 
 class LocalTimeCache
 {
@@ -20,4 +21,7 @@ private:
     int offsetOf(QDate date);
 
     QHash<qint64, int> m_offsets;  // Julian day -> seconds east of UTC, or Changing
+    // Rows often share a day with the row before.
+    qint64 m_lastDay = std::numeric_limits<qint64>::min();
+    int m_lastOffset = 0;
 };

@@ -159,6 +159,16 @@ void Query::next()
     m_d->row.fill(QVariant());
 }
 
+void Query::takeRow(QList<QVariant> &values)
+{
+    requireActive(m_d.get());
+    if (m_d->eof)
+        return;
+    values = std::move(m_d->row);
+    m_d->row = QList<QVariant>();
+    next();
+}
+
 bool Query::eof() const
 {
     return !m_d || m_d->eof;

@@ -53,6 +53,9 @@ public:
     void first();
     void next();
     bool eof() const;
+    // Hands the current row's values over to `values` and moves on as next() does: for
+    // readers that keep every row. Nothing when eof().
+    void takeRow(QList<QVariant> &values);
 
     int fieldCount() const;
     QString fieldName(int index) const;
