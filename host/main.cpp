@@ -4,6 +4,7 @@
 #include "runtimedir.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,7 @@ int usage(const QString &problem)
             << QString::fromUtf8(c.usage) << u"\n      "_s << QString::fromUtf8(c.summary)
             << u"\n"_s;
     }
+    err << u"  --module CAMINHO, em qualquer comando: o módulo a carregar (como PREEMBARQUE_MODULE)\n"_s;
     return 2;
 }
 
@@ -36,6 +38,13 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage(u"no command given"_s);
     const QString name = args.takeFirst();
+    // --module PATH names the module to load, for every command, as PREEMBARQUE_MODULE does.
+    if (const qsizetype at = args.indexOf(u"--module"_s); at >= 0) {
+        if (at + 1 >= args.size())
+            return usage(u"--module precisa do caminho do módulo"_s);
+        qputenv("PREEMBARQUE_MODULE", QFile::encodeName(args.at(at + 1)));
+        args.remove(at, 2);
+    }
     for (const Command &c : commands()) {
         if (name != QString::fromUtf8(c.name))
             continue;

@@ -20,8 +20,12 @@ QString ModuleLoader::defaultPath()
     const QString configured = qEnvironmentVariable("PREEMBARQUE_MODULE");
     if (!configured.isEmpty())
         return configured;
+    // A program run from the build tree (or installed beside its lib/) takes the module
+    // next to it; an installed one finds it where the system finds libraries.
+    const QString soname = QStringLiteral(PREEMBARQUE_SONAME);
     const QString exe = QFile::symLinkTarget(u"/proc/self/exe"_s);
-    return QDir(QFileInfo(exe).absolutePath()).filePath(u"../lib/libpreembarque.so"_s);
+    const QString beside = QDir(QFileInfo(exe).absolutePath()).filePath(u"../lib/"_s + soname);
+    return QFileInfo::exists(beside) ? beside : soname;
 }
 
 bool ModuleLoader::load(const QString &path)

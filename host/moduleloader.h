@@ -13,7 +13,8 @@ public:
     ModuleLoader(const ModuleLoader &) = delete;
     ModuleLoader &operator=(const ModuleLoader &) = delete;
 
-    // $PREEMBARQUE_MODULE when set, else ../lib/libpreembarque.so beside this program.
+    // $PREEMBARQUE_MODULE (or --module) when set, else ../lib/libpreembarque.so.N beside
+    // this program when it exists, else libpreembarque.so.N through the library search.
     static QString defaultPath();
 
     // Loads the library and resolves every export; false with errorString() on failure.
