@@ -1,5 +1,6 @@
 // Number and date format settings of the module: separators come from the system
-// locale at start-up and can be replaced (tests use Brazilian settings).
+// locale at start-up (the plant's Brazilian ones without regional settings) and can be
+// replaced (tests use Brazilian settings).
 #pragma once
 
 #include <QChar>
@@ -15,9 +16,15 @@ struct FormatSettings
     QChar timeSeparator = QLatin1Char(':');
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
 
+    // Separators of the system locale; where the process has no regional number settings
+    // (the C or POSIX locale, as under cron or in a bare container) the plant's Brazilian
+    // ones, so the module's own numbers match those the database formats. An explicit
+    // locale wins.
     static FormatSettings fromSystemLocale()
     {
         const QLocale locale = QLocale::system();
+        if (locale.language() == QLocale::C)
+            return brazilian();
         FormatSettings s;
         s.decimalSeparator = locale.decimalPoint().at(0);
         s.thousandSeparator = locale.groupSeparator().isEmpty() ? QChar(QLatin1Char(' '))

@@ -1,6 +1,7 @@
 // Display formats of report values with Brazilian separators.
 #include "printing/displayformat.h"
 
+#include "common/formatsettings.h"
 #include "data/decimal.h"
 
 #include <QTest>
@@ -11,7 +12,17 @@ class TestDisplayFormat : public QObject
 private Q_SLOTS:
     void formats_data();
     void formats();
+    void withoutRegionalSettingsThePlantsSeparatorsApply();
 };
+
+void TestDisplayFormat::withoutRegionalSettingsThePlantsSeparatorsApply()
+{
+    // The tests run under the C locale, as a cron job or a bare container does.
+    QCOMPARE(QLocale::system().language(), QLocale::C);
+    const FormatSettings fs = FormatSettings::fromSystemLocale();
+    QCOMPARE(fs.decimalSeparator, QLatin1Char(','));
+    QCOMPARE(fs.thousandSeparator, QLatin1Char('.'));
+}
 
 void TestDisplayFormat::formats_data()
 {
