@@ -54,6 +54,7 @@ bool ModuleLoader::load(const QString &path)
     Ex_PesquisaGlobal7Report =
         reinterpret_cast<PreEmbarquePesquisaReportFn>(resolve("Ex_PesquisaGlobal7Report"));
     Ex_PesquisaKv = reinterpret_cast<PreEmbarquePesquisaKvFn>(resolve("Ex_PesquisaKv"));
+    LastReport = reinterpret_cast<PreEmbarqueLastReportFn>(resolve("PreEmbarqueLastReport"));
     return m_error.isEmpty();
 }
 

@@ -31,6 +31,7 @@ public:
     PreEmbarquePesquisaFn Ex_PesquisaGlobal7 = nullptr;
     PreEmbarquePesquisaReportFn Ex_PesquisaGlobal7Report = nullptr;
     PreEmbarquePesquisaKvFn Ex_PesquisaKv = nullptr;
+    PreEmbarqueLastReportFn LastReport = nullptr;
 
     // The module's message for its last failure.
     QString lastError() const;

@@ -93,6 +93,26 @@ ReportOptions parse(const QStringList &args)
     return o;
 }
 
+// What the last run produced, asked before LibExit ends the session: whether its selection
+// matched no row. False when the module cannot say.
+bool selectionWasEmpty(ModuleLoader &module)
+{
+    int empty = 0;
+    return module.LastReport(&empty, nullptr) == 0 && empty != 0;
+}
+
+// The line that says an empty selection gave the designed blank page (or an empty data file),
+// naming the selection as it was used.
+void printEmptySelection(const ReportOptions &o, double company, double destination, double order,
+                         const QString &result)
+{
+    const QString orderText = order == 0 ? u"todos os pedidos"_s
+                                         : u"pedido %1"_s.arg(qlonglong(order));
+    const QString line = u"Nenhuma linha do relatório para a empresa %1, data %2, destino %3, %4; %5"_s.arg(
+        QString::number(qlonglong(company)), o.date, QString::number(qlonglong(destination)), orderText, result);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+}
+
 // The report on a print queue through the module's batch print export.
 int printReport(const ReportOptions &o, double company, double destination, double order)
 {
@@ -108,9 +128,12 @@ int printReport(const ReportOptions &o, double company, double destination, doub
         o.pages.toLocal8Bit().constData(), int(copies), &notice);
     // The notice belongs to the module, which LibExit releases.
     const QByteArray said = notice ? QByteArray(notice) : QByteArray();
+    const bool empty = status == 0 && selectionWasEmpty(module);
     if (finishModule(module, status) != 0)
         return 1;
     std::printf("%s\n", said.constData());
+    if (empty)
+        printEmptySelection(o, company, destination, order, u"foi impressa uma página em branco."_s);
     return 0;
 }
 
@@ -138,8 +161,14 @@ int runReport(const QStringList &args)
     const int status = module.Ex_RControlePreEmbarqueV2Arquivo(
         company, o.date.toLocal8Bit().constData(), destination, order, device,
         file.toLocal8Bit().constData());
+    const bool empty = status == 0 && selectionWasEmpty(module);
     if (finishModule(module, status) != 0)
         return 1;
     std::printf("%s written: %s\n", device, file.toLocal8Bit().constData());
+    if (empty) {
+        const bool pages = !o.pdf.isEmpty() || !o.archive.isEmpty();
+        printEmptySelection(o, company, destination, order,
+                            pages ? u"foi escrita uma página em branco."_s : u"o arquivo não tem produtos."_s);
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "module/exibir.h"
 #include "module/exportguard.h"
 #include "module/hostblock.h"
+#include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
 #include "module/reportformfactory.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
@@ -76,11 +77,13 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
         const QDate date = QDate::fromString(dateText, u"dd/MM/yyyy"_s);
         if (!date.isValid())
             throw ModuleError(u"Data de expedição inválida: \"%1\" (use DD/MM/AAAA)."_s.arg(dateText));
+        LastReportRun::value().reset();
         // The form is never shown; it goes when the output is written or has failed.
         std::unique_ptr<TF_RControlePreEmbarqueV2> form(new TF_RControlePreEmbarqueV2(runtime.applicationWindow()));
         form->writeReport(company, date, destination, order,
                           QString::fromLocal8Bit(dispositivo ? dispositivo : ""),
                           QString::fromLocal8Bit(arquivo ? arquivo : ""));
+        LastReportRun::value() = form->lastRun();
     });
 }
 

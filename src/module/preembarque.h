@@ -93,6 +93,14 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
                                                         const char *impressora, const char *paginas, int copias,
                                                         const char **aviso);
 
+/* What the last successful Ex_RControlePreEmbarqueV2Arquivo or Ex_RControlePreEmbarqueV2Imprime
+   produced. `*vazio` is 1 when its selection matched no report row (the PDF, archive or
+   print is then the report's one blank page, and a JSON or XLSX file holds no product),
+   else 0; `*paginas` is the number of pages laid out (0 for "JSON" and "XLSX").
+   Out-pointers may be NULL; on failure they hold 0. Fails when no such call has succeeded
+   since the module started, or when the latest one failed. */
+PREEMBARQUE_EXPORT int PreEmbarqueLastReport(int *vazio, int *paginas);
+
 /* Releases the module's objects; call it last. A second call does nothing. Only unloading
    may follow, and the library stays mapped after it: a later call of another function comes
    from a host that loaded the module again, and starts the module afresh (DBSyncXE first). */
@@ -114,6 +122,7 @@ typedef int (*PreEmbarquePesquisaFn)(const char *, int, int, int, int, const cha
 typedef int (*PreEmbarquePesquisaReportFn)(const char *, int, int, int, const char *, unsigned char,
                                            const char *const **, int *);
 typedef int (*PreEmbarquePesquisaKvFn)(const char *, int, int, int, const char **, const char **);
+typedef int (*PreEmbarqueLastReportFn)(int *, int *);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 #include "common/moduleerror.h"
 #include "module/codeargument.h"
 #include "module/exportguard.h"
+#include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
 #include "printing/printerdevice.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
@@ -44,6 +45,7 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
         runtime.ensureStarted();
         ExportGuard::requireDbSync();
         lastNotice().clear();
+        LastReportRun::value().reset();
         const double company = CodeArgument::checked(codigo_empresa, CodeArgument::Company);
         const double destination = CodeArgument::checked(id_destino_abate, CodeArgument::Destination);
         const double order = CodeArgument::checked(sequencial_pedido, CodeArgument::Order);
@@ -61,6 +63,7 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
         const PrintOutcome outcome =
             form->printReport(company, date, destination, order, request);
         lastNotice() = outcome.notice.toLocal8Bit();
+        LastReportRun::value() = form->lastRun();
     });
     if (status == 0 && aviso)
         *aviso = lastNotice().constData();

@@ -242,13 +242,16 @@ PrintOutcome TF_RControlePreEmbarqueV2::printReport(double company, const QDate 
 {
     takeParameters(company, date, destination, order);
     const auto endRun = qScopeGuard([this] { endRunQuietly(); });
+    m_lastRun = {};
     runStatements();
+    m_lastRun.empty = m_queries->Q_Relatorio()->eof();
     Report *report = ppRelatorio();
     report->setDeviceType(u"Printer"_s);
     report->printRequest() = request;
     const bool dialog = std::exchange(report->output().showPrintDialog, false);
     const auto restore = qScopeGuard([report, dialog] { report->output().showPrintDialog = dialog; });
     report->printToDevices();
+    m_lastRun.pages = report->pages() ? report->pages()->pageCount() : 0;
     return report->printOutcome();
 }
 
@@ -262,20 +265,26 @@ void TF_RControlePreEmbarqueV2::writeReport(double company, const QDate &date, d
         throw ModuleError(u"Informe o arquivo de saída do relatório."_s);
     takeParameters(company, date, destination, order);
     const auto endRun = qScopeGuard([this] { endRunQuietly(); });
+    m_lastRun = {};
     runStatements();
+    m_lastRun.empty = m_queries->Q_Relatorio()->eof();
     const QString path = ReportOutputSettings::resolvePath(fileName);
     Report *report = ppRelatorio();
     switch (*device) {
-    case FileDevice::Pdf:
+    case FileDevice::Pdf: {
         m_groupTitles.clear();
         report->setDeviceType(u"PDF"_s);
         report->output().textFileName = fileName;
-        RelatorioPdfExport::write(*report->generate(), windowTitle(), m_groupTitles, path);
+        const PageModelPtr pages = report->generate();
+        m_lastRun.pages = pages->pageCount();
+        RelatorioPdfExport::write(*pages, windowTitle(), m_groupTitles, path);
         break;
+    }
     case FileDevice::Archive:
         report->setDeviceType(u"Archive"_s);
         report->output().archiveFileName = fileName;
         report->printToDevices();
+        m_lastRun.pages = report->pages() ? report->pages()->pageCount() : 0;
         break;
     case FileDevice::Json:
         RelatorioJsonExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);

@@ -66,6 +66,16 @@ public:
     PrintOutcome printReport(double company, const QDate &date, double destination, double order,
                              const PrintRequest &request);
 
+    // What the last writeReport or printReport produced: whether its selection matched
+    // no report row (the report is then one blank page), and the pages laid out (0 for
+    // the data files).
+    struct RunSummary
+    {
+        bool empty = false;
+        int pages = 0;
+    };
+    RunSummary lastRun() const { return m_lastRun; }
+
 public Q_SLOTS:
     void FormShow(QObject *Sender);
     // Serves both B_Visualiza and B_Imprime; Sender tells which was pressed.
@@ -102,5 +112,6 @@ private:
     QHash<QString, QString> m_groupTitles;
     double m_recordsProduct = 0;
     bool m_recordsHeld = false;
+    RunSummary m_lastRun;
     RelatorioPreEmbarque *m_report;
 };

@@ -176,6 +176,24 @@ void TestReportEndToEnd::dayWithoutOrdersGivesOneBlankPage()
     const QList<Word> words = readWords(pdf, &pages);
     QCOMPARE(pages, 1);
     QVERIFY(words.isEmpty());
+
+    // The host learns that the page is blank because nothing matched, not by chance.
+    const auto lastReport = reinterpret_cast<PreEmbarqueLastReportFn>(dlsym(m_handle, "PreEmbarqueLastReport"));
+    QVERIFY(lastReport);
+    int empty = -1;
+    int laidOut = -1;
+    QCOMPARE(lastReport(&empty, &laidOut), 0);
+    QCOMPARE(empty, 1);
+    QCOMPARE(laidOut, 1);
+    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    QCOMPARE(lastReport(&empty, &laidOut), 0);
+    QCOMPARE(empty, 0);
+    QCOMPARE(laidOut, 3);
+    // A failed run leaves nothing to describe, so an earlier result cannot be mistaken for it.
+    QCOMPARE(write(1, "05/03/2024", 99, 0, "PDF", pdf), 1);
+    QCOMPARE(lastReport(&empty, &laidOut), 1);
+    QCOMPARE(empty, 0);
+    QCOMPARE(laidOut, 0);
 }
 
 void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile_data()
@@ -263,6 +281,14 @@ void TestReportEndToEnd::hostProgramWritesThePdf_data()
     const QStringList base = {u"--user"_s, QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s};
     QTest::addRow("written") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s})
                              << 0 << u"PDF written: "_s;
+    QTest::addRow("day without orders")
+        << (base + QStringList{u"--date"_s, u"01/01/2024"_s, u"--destination"_s, u"10"_s}) << 0
+        << u"Nenhuma linha do relatório para a empresa 1, data 01/01/2024, destino 10, todos os pedidos; "
+           u"foi escrita uma página em branco.\n"_s;
+    QTest::addRow("order without rows")
+        << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s, u"--order"_s, u"4242"_s})
+        << 0 << u"Nenhuma linha do relatório para a empresa 1, data 05/03/2024, destino 10, pedido 4242; "
+                u"foi escrita uma página em branco."_s;
     QTest::addRow("no destination") << (base + QStringList{u"--date"_s, u"05/03/2024"_s}) << 2
                                     << u"--destination are required"_s;
     QTest::addRow("date not DD/MM/YYYY") << (base + QStringList{u"--date"_s, u"2024-03-05"_s, u"--destination"_s, u"10"_s})
@@ -306,6 +332,8 @@ void TestReportEndToEnd::hostProgramWritesThePdf()
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
     if (exitCode == 0)
         QVERIFY(text.contains(pdf));
+    // Only an empty selection says so.
+    QCOMPARE(text.contains(u"Nenhuma linha"_s), output.contains(u"Nenhuma linha"_s));
 }
 
 QTEST_APPLESS_MAIN(TestReportEndToEnd)
