@@ -52,11 +52,8 @@ int main(int argc, char **argv)
             return c.run(args);
         } catch (const UsageError &e) {
             return usage(e.message);
-        } catch (const ModuleError &e) {
-            QTextStream(stderr) << u"preembarque: "_s << e.message() << u"\n"_s;
-            return 1;
-        } catch (const std::exception &e) {
-            QTextStream(stderr) << u"preembarque: "_s << QString::fromLocal8Bit(e.what()) << u"\n"_s;
+        } catch (...) {
+            QTextStream(stderr) << u"preembarque: "_s << errorMessage(std::current_exception()) << u"\n"_s;
             return 1;
         }
     }
