@@ -11,23 +11,25 @@
 const QList<Command> &commands()
 {
     static const QList<Command> table = {
-        {"demo-db", "PATH [--scale N] [--seed S] [--user U]",
-         "write a new plant database with demo data", runDemoDb},
+        {"demo-db", "CAMINHO [--scale N] [--seed S] [--user U]",
+         "grava um novo banco da planta com dados de demonstração (senhas em PREEMBARQUE_PASSWORD e "
+         "PREEMBARQUE_ROLE_PASSWORD)",
+         runDemoDb},
         {"show", "--server S --user U [--company N] [--non-modal]",
-         "open the report window through the module (password from PREEMBARQUE_PASSWORD)",
-         runShow},
-        {"view", "FILE", "open a report archive in the preview window", runView},
+         "abre a janela do relatório pelo módulo (senha em PREEMBARQUE_PASSWORD)", runShow},
+        {"view", "ARQUIVO", "abre um arquivo de relatório (--archive) na janela de visualização", runView},
         {"report",
-         "--server S --user U --company N --date DD/MM/YYYY --destination ID [--order N] (--pdf FILE | --archive FILE | --json FILE | --xlsx FILE"
-         " | --printer [QUEUE] [--pages LIST] [--copies N])",
-         "write the report to a PDF, archive, JSON or XLSX file, or print it on a queue, without a window (password from PREEMBARQUE_PASSWORD)",
+         "--server S --user U --company N --date DD/MM/AAAA --destination ID [--order N] (--pdf ARQUIVO | "
+         "--archive ARQUIVO | --json ARQUIVO | --xlsx ARQUIVO | --printer [FILA] [--pages LISTA] [--copies N])",
+         "grava o relatório em PDF, arquivo de relatório, JSON ou XLSX, ou o imprime numa fila, sem janela "
+         "(senha em PREEMBARQUE_PASSWORD)",
          runReport},
         {"search",
-         "--server S --user U --sql \"SELECT ...\" [--result N] [--default-field N] [--operator N] [--single] [--order COLUMN]",
+         "--server S --user U --sql \"SELECT ...\" [--result N] [--default-field N] [--operator N] [--single] [--order COLUNA]",
          "abre a janela de pesquisa sobre a consulta e escreve o valor escolhido ou \"cancelado\" (senha em PREEMBARQUE_PASSWORD)",
          runSearch},
         {"search-multi",
-         "--server S --user U --sql \"SELECT ...\" [--result N] [--default-field N] [--operator N] [--multi] [--active-column NAME]",
+         "--server S --user U --sql \"SELECT ...\" [--result N] [--default-field N] [--operator N] [--multi] [--active-column NOME]",
          "abre a pesquisa de seleção múltipla e escreve os textos escolhidos, um por linha, ou \"cancelado\"",
          runSearchMulti},
         {"lookup", "--server S --user U --sql \"SELECT codigo \\\"Código\\\", nome \\\"Nome\\\" FROM ...\" [--packet N]",

@@ -2,6 +2,7 @@
 #include "demodbcommand.h"
 
 #include "command.h"
+#include "commandline.h"
 #include "common/moduleerror.h"
 #include "plantdb/demogenerator.h"
 #include "plantdb/demosummary.h"
@@ -17,8 +18,8 @@ QString requiredEnv(const char *name)
 {
     const QString value = qEnvironmentVariable(name);
     if (value.isEmpty())
-        throw ModuleError(u"set the environment variable "_s + QLatin1StringView(name)
-                          + u" first (no password is taken from the command line)"_s);
+        throw ModuleError(u"defina antes a variável de ambiente "_s + QLatin1StringView(name)
+                          + u" (nenhuma senha é lida da linha de comando)"_s);
     return value;
 }
 
@@ -27,37 +28,37 @@ QString requiredEnv(const char *name)
 int runDemoDb(const QStringList &args)
 {
     plantdb::DemoOptions options;
-    QString path;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        if (a == u"--scale"_s || a == u"--seed"_s || a == u"--user"_s) {
-            if (!hasValue)
-                throw UsageError{a + u" needs a value"_s};
-            const QString value = args.at(++i);
-            bool ok = true;
-            if (a == u"--scale"_s) {
-                options.scale = value.toInt(&ok);
-                if (!ok || options.scale < 1 || options.scale > plantdb::DemoOptions::MaxScale)
-                    throw UsageError{u"--scale precisa de um número inteiro de 1 a %1, não \"%2\""_s
-                                         .arg(plantdb::DemoOptions::MaxScale)
-                                         .arg(value)};
-            } else if (a == u"--seed"_s) {
-                options.seed = value.toULongLong(&ok);
-            } else {
-                options.user = value;
-                ok = !value.trimmed().isEmpty();
-            }
-            if (!ok)
-                throw UsageError{u"bad value for "_s + a + u": "_s + value};
-        } else if (a.startsWith(u"-"_s) || !path.isEmpty()) {
-            throw UsageError{u"unexpected argument: "_s + a};
-        } else {
-            path = a;
-        }
+    QString scale, seed, user;
+    CommandLine line(u"demo-db"_s);
+    line.addPositional(u"CAMINHO"_s, u"o novo arquivo do banco (nunca sobre um arquivo existente)"_s);
+    line.addOption(u"scale"_s, u"o tamanho: 1 são cerca de 1.000 caixas (1 a %1)"_s.arg(plantdb::DemoOptions::MaxScale),
+                   u"N"_s);
+    line.addOption(u"seed"_s, u"a semente dos números aleatórios, para repetir um banco"_s, u"S"_s);
+    line.addOption(u"user"_s, u"o usuário do banco a criar"_s, u"U"_s);
+    line.parse(args);
+    if (line.positionalArguments().isEmpty())
+        throw UsageError{u"falta o CAMINHO do banco"_s};
+    const QString path = line.positionalArguments().first();
+    if (line.isSet(u"scale"_s)) {
+        bool ok = false;
+        const QString value = line.value(u"scale"_s);
+        options.scale = value.toInt(&ok);
+        if (!ok || options.scale < 1 || options.scale > plantdb::DemoOptions::MaxScale)
+            throw UsageError{u"--scale precisa de um número inteiro de 1 a %1, não \"%2\""_s
+                                 .arg(plantdb::DemoOptions::MaxScale)
+                                 .arg(value)};
     }
-    if (path.isEmpty())
-        throw UsageError{u"the database PATH is missing"_s};
+    if (line.isSet(u"seed"_s)) {
+        bool ok = false;
+        options.seed = line.value(u"seed"_s).toULongLong(&ok);
+        if (!ok)
+            throw UsageError{u"--seed precisa de um número inteiro, não \"%1\""_s.arg(line.value(u"seed"_s))};
+    }
+    if (line.isSet(u"user"_s)) {
+        options.user = line.value(u"user"_s);
+        if (options.user.trimmed().isEmpty())
+            throw UsageError{u"--user precisa de um nome de usuário"_s};
+    }
     options.path = path;
     options.password = requiredEnv("PREEMBARQUE_PASSWORD");
     options.rolePassword = requiredEnv("PREEMBARQUE_ROLE_PASSWORD");
@@ -65,7 +66,7 @@ int runDemoDb(const QStringList &args)
     plantdb::DemoGenerator generator(options);
     generator.run();
     QTextStream out(stdout);
-    out << u"Plant database written: %1 (scale %2, seed %3, %4 rows)\n"_s.arg(path)
+    out << u"Banco da planta gravado: %1 (escala %2, semente %3, %4 linhas)\n"_s.arg(path)
                .arg(options.scale)
                .arg(options.seed)
                .arg(generator.rowCount());

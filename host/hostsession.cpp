@@ -22,11 +22,11 @@ int connectModule(ModuleLoader &module, const QString &server, const QString &us
 {
     const QString password = qEnvironmentVariable("PREEMBARQUE_PASSWORD");
     if (password.isEmpty()) {
-        printError(u"set the environment variable PREEMBARQUE_PASSWORD to the database user's password"_s);
+        printError(u"defina a variável de ambiente PREEMBARQUE_PASSWORD com a senha do usuário do banco"_s);
         return 1;
     }
     if (hasLineBreak(password)) {
-        printError(u"PREEMBARQUE_PASSWORD may not contain line breaks"_s);
+        printError(u"PREEMBARQUE_PASSWORD não pode conter quebras de linha"_s);
         return 1;
     }
     if (!module.load()) {

@@ -1,6 +1,7 @@
 // The "lookup" command of the host program.
 #include "lookupcommand.h"
 
+#include "commandline.h"
 #include "hostsession.h"
 #include "moduleloader.h"
 #include "windowcommandoptions.h"
@@ -14,8 +15,13 @@ using namespace Qt::StringLiterals;
 int runLookup(const QStringList &args)
 {
     QString server, user, sql, packet = u"-1"_s;
-    parseWindowOptions(args, {{u"--server"_s, &server}, {u"--user"_s, &user}, {u"--sql"_s, &sql},
-                              {u"--packet"_s, &packet}});
+    CommandLine::read(u"lookup"_s, args,
+                      {{u"server"_s, u"S"_s, u"banco da planta: identificador Oracle ou sqlite:CAMINHO"_s, &server},
+                       {u"user"_s, u"U"_s, u"usuário do banco"_s, &user},
+                       {u"sql"_s, u"\"SELECT ...\""_s,
+                        u"a consulta: o código na primeira coluna, a descrição na segunda"_s, &sql},
+                       {u"packet"_s, u"N"_s,
+                        u"linhas buscadas por vez (-1, o padrão: todas de uma vez, filtradas na memória)"_s, &packet}});
     requireConnectionAndQuery(server, user, sql);
     const int packetRecords = wholeNumberOption(packet, u"--packet"_s);
     requireDisplay();

@@ -1,5 +1,6 @@
 // The host program `preembarque`: a dispatcher over the subcommands of commands.cpp.
 #include "command.h"
+#include "commandline.h"
 #include "common/moduleerror.h"
 #include "runtimedir.h"
 
@@ -11,18 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int usage(const QString &problem)
+// A bad command line: one line saying what is wrong, then the usage once (the command's own
+// when the command is known).
+int usage(const QString &problem, const Command *command = nullptr)
 {
     QTextStream err(stderr);
-    if (!problem.isEmpty())
-        err << u"preembarque: "_s << problem << u"\n"_s;
-    err << u"usage:\n"_s;
-    for (const Command &c : commands()) {
-        err << u"  preembarque "_s << QString::fromUtf8(c.name) << u" "_s
-            << QString::fromUtf8(c.usage) << u"\n      "_s << QString::fromUtf8(c.summary)
-            << u"\n"_s;
-    }
-    err << u"  --module CAMINHO, em qualquer comando: o módulo a carregar (como PREEMBARQUE_MODULE)\n"_s;
+    err << u"preembarque: "_s << problem << u"\n"_s;
+    err << (command ? CommandLine::shortUsage(*command) : CommandLine::overview());
     return 2;
 }
 
@@ -36,8 +32,16 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     if (args.isEmpty())
-        return usage(u"no command given"_s);
+        return usage(u"nenhum comando informado"_s);
     const QString name = args.takeFirst();
+    if (name == u"--help"_s || name == u"-h"_s || name == u"help"_s) {
+        QTextStream(stdout) << CommandLine::overview();
+        return 0;
+    }
+    if (name == u"--version"_s) {
+        QTextStream(stdout) << CommandLine::versionText() << u"\n"_s;
+        return 0;
+    }
     // --module PATH names the module to load, for every command, as PREEMBARQUE_MODULE does.
     if (const qsizetype at = args.indexOf(u"--module"_s); at >= 0) {
         if (at + 1 >= args.size())
@@ -50,12 +54,14 @@ int main(int argc, char **argv)
             continue;
         try {
             return c.run(args);
+        } catch (const HelpShown &) {
+            return 0;
         } catch (const UsageError &e) {
-            return usage(e.message);
+            return usage(e.message, &c);
         } catch (...) {
             QTextStream(stderr) << u"preembarque: "_s << errorMessage(std::current_exception()) << u"\n"_s;
             return 1;
         }
     }
-    return usage(u"unknown command: "_s + name);
+    return usage(u"comando desconhecido: "_s + name);
 }

@@ -32,13 +32,13 @@ bool ModuleLoader::load(const QString &path)
 {
     m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
-        m_error = u"Cannot load the report module: "_s + QString::fromLocal8Bit(dlerror());
+        m_error = u"Não foi possível carregar o módulo do relatório: "_s + QString::fromLocal8Bit(dlerror());
         return false;
     }
     const auto resolve = [this](const char *name) -> void * {
         void *symbol = dlsym(m_handle, name);
         if (!symbol && m_error.isEmpty())
-            m_error = u"The report module does not export %1."_s.arg(QLatin1StringView(name));
+            m_error = u"O módulo do relatório não exporta %1."_s.arg(QLatin1StringView(name));
         return symbol;
     };
     DBSyncXE = reinterpret_cast<PreEmbarqueDBSyncXEFn>(resolve("DBSyncXE"));

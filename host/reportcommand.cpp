@@ -2,6 +2,7 @@
 #include "reportcommand.h"
 
 #include "command.h"
+#include "commandline.h"
 #include "hostsession.h"
 #include "moduleloader.h"
 
@@ -38,47 +39,54 @@ double wholeNumber(const QString &text, const QString &option)
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     if (!ok || value < 0)
-        usage(option + u" needs a whole number, not \""_s + text + u"\""_s);
+        usage(option + u" precisa de um número inteiro, não \""_s + text + u"\""_s);
     if (value > (1LL << 53))
         usage(option + u": o número \""_s + text + u"\" é grande demais"_s);
     return double(value);
 }
 
+// --printer takes a queue or none (the system's default queue); the parser knows only
+// options that always take a value, so a bare --printer becomes "--printer=".
+QStringList withPrinterValue(const QStringList &args)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i) != u"--printer"_s) {
+            out << args.at(i);
+        } else if (i + 1 < args.size() && !args.at(i + 1).startsWith(u"--"_s)) {
+            out << u"--printer="_s + args.at(++i);
+        } else {
+            out << u"--printer="_s;
+        }
+    }
+    return out;
+}
+
 ReportOptions parse(const QStringList &args)
 {
     ReportOptions o;
-    const QList<QPair<QString, QString *>> valued = {
-        {u"--server"_s, &o.server}, {u"--user"_s, &o.user},           {u"--company"_s, &o.company},
-        {u"--date"_s, &o.date},     {u"--destination"_s, &o.destination}, {u"--order"_s, &o.order},
-        {u"--pdf"_s, &o.pdf},       {u"--archive"_s, &o.archive},         {u"--json"_s, &o.json},
-        {u"--xlsx"_s, &o.xlsx}};
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        // --printer takes a queue, or none for the system's default queue.
-        if (args.at(i) == u"--printer"_s) {
-            o.print = true;
-            if (i + 1 < args.size() && !args.at(i + 1).startsWith(u"--"_s))
-                o.printer = args.at(++i);
-            continue;
-        }
-        if (args.at(i) == u"--pages"_s || args.at(i) == u"--copies"_s) {
-            if (i + 1 >= args.size())
-                usage(args.at(i) + u" precisa de um valor"_s);
-            (args.at(i) == u"--pages"_s ? o.pages : o.copies) = args.at(i + 1);
-            ++i;
-            continue;
-        }
-        QString *target = nullptr;
-        for (const auto &[name, field] : valued)
-            if (args.at(i) == name)
-                target = field;
-        if (!target)
-            usage(u"unknown option "_s + args.at(i));
-        if (i + 1 >= args.size())
-            usage(args.at(i) + u" needs a value"_s);
-        *target = args.at(++i);
-    }
+    QString printer;
+    CommandLine::read(
+        u"report"_s, withPrinterValue(args),
+        {{u"server"_s, u"S"_s, u"banco da planta: identificador Oracle ou sqlite:CAMINHO"_s, &o.server},
+         {u"user"_s, u"U"_s, u"usuário do banco"_s, &o.user},
+         {u"company"_s, u"N"_s, u"código da empresa"_s, &o.company},
+         {u"date"_s, u"DD/MM/AAAA"_s, u"data de expedição"_s, &o.date},
+         {u"destination"_s, u"ID"_s, u"código do destino de abate"_s, &o.destination},
+         {u"order"_s, u"N"_s, u"um só pedido (0, o padrão: todos os pedidos)"_s, &o.order},
+         {u"pdf"_s, u"ARQUIVO"_s, u"grava o relatório em PDF"_s, &o.pdf},
+         {u"archive"_s, u"ARQUIVO"_s, u"grava o arquivo de relatório, que 'preembarque view' abre"_s, &o.archive},
+         {u"json"_s, u"ARQUIVO"_s, u"grava os dados do relatório em JSON"_s, &o.json},
+         {u"xlsx"_s, u"ARQUIVO"_s, u"grava os dados do relatório numa planilha XLSX"_s, &o.xlsx},
+         {u"printer"_s, u"[FILA]"_s, u"imprime na fila (sem FILA: a fila padrão do sistema)"_s, &printer},
+         {u"pages"_s, u"LISTA"_s, u"com --printer: as páginas a imprimir, como 1-3,5"_s, &o.pages},
+         {u"copies"_s, u"N"_s, u"com --printer: o número de cópias (1 a 9999)"_s, &o.copies}});
+    o.print = args.contains(u"--printer"_s) || std::any_of(args.begin(), args.end(), [](const QString &a) {
+                  return a.startsWith(u"--printer="_s);
+              });
+    o.printer = printer;
     if (o.server.isEmpty() || o.user.isEmpty() || o.company.isEmpty() || o.date.isEmpty() || o.destination.isEmpty())
-        usage(u"--server, --user, --company, --date and --destination are required"_s);
+        usage(u"--server, --user, --company, --date e --destination são obrigatórios"_s);
     if (int(!o.pdf.isEmpty()) + int(!o.archive.isEmpty()) + int(!o.json.isEmpty()) + int(!o.xlsx.isEmpty())
             + int(o.print)
         != 1)
@@ -86,10 +94,10 @@ ReportOptions parse(const QStringList &args)
     if (!o.print && (!o.pages.isEmpty() || !o.copies.isEmpty()))
         usage(u"--pages e --copies valem só com --printer"_s);
     if (!QDate::fromString(o.date, u"dd/MM/yyyy"_s).isValid())
-        usage(u"--date needs a date as DD/MM/YYYY, not \""_s + o.date + u"\""_s);
+        usage(u"--date precisa de uma data DD/MM/AAAA, não \""_s + o.date + u"\""_s);
     // Each value becomes one line of the connection block; a line break would forge keys.
     if (hasLineBreak(o.server) || hasLineBreak(o.user))
-        usage(u"option values may not contain line breaks"_s);
+        usage(u"os valores de --server e --user não podem conter quebras de linha"_s);
     return o;
 }
 
@@ -148,12 +156,20 @@ int runReport(const QStringList &args)
     if (o.print)
         return printReport(o, company, destination, order);
     // The one output option given names the module's device.
-    const std::pair<const char *, QString> outputs[] = {
-        {"PDF", o.pdf}, {"Archive", o.archive}, {"JSON", o.json}, {"XLSX", o.xlsx}};
-    const auto output = *std::find_if(std::begin(outputs), std::end(outputs),
-                                      [](const auto &out) { return !out.second.isEmpty(); });
-    const char *device = output.first;
-    const QString file = QFileInfo(output.second).absoluteFilePath();
+    struct Output
+    {
+        const char *device;
+        QString file;
+        QString written;  // what the program says once the file is there
+    };
+    const Output outputs[] = {{"PDF", o.pdf, u"PDF gravado"_s},
+                              {"Archive", o.archive, u"Arquivo de relatório gravado"_s},
+                              {"JSON", o.json, u"JSON gravado"_s},
+                              {"XLSX", o.xlsx, u"Planilha XLSX gravada"_s}};
+    const Output output = *std::find_if(std::begin(outputs), std::end(outputs),
+                                        [](const Output &out) { return !out.file.isEmpty(); });
+    const char *device = output.device;
+    const QString file = QFileInfo(output.file).absoluteFilePath();
 
     ModuleLoader module;
     if (connectModule(module, o.server, o.user, QString::number(qlonglong(company))) != 0)
@@ -164,7 +180,7 @@ int runReport(const QStringList &args)
     const bool empty = status == 0 && selectionWasEmpty(module);
     if (finishModule(module, status) != 0)
         return 1;
-    std::printf("%s written: %s\n", device, file.toLocal8Bit().constData());
+    std::printf("%s\n", (output.written + u": "_s + file).toLocal8Bit().constData());
     if (empty) {
         const bool pages = !o.pdf.isEmpty() || !o.archive.isEmpty();
         printEmptySelection(o, company, destination, order,

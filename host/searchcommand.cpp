@@ -1,6 +1,7 @@
 // The "search" and "search-multi" commands of the host program.
 #include "searchcommand.h"
 
+#include "commandline.h"
 #include "hostsession.h"
 #include "moduleloader.h"
 #include "windowcommandoptions.h"
@@ -23,11 +24,16 @@ struct SearchOptions
     bool single = false, multi = false;
 };
 
-QList<QPair<QString, QString *>> commonOptions(SearchOptions &o)
+QList<OptionSpec> commonOptions(SearchOptions &o)
 {
-    return {{u"--server"_s, &o.server},       {u"--user"_s, &o.user},
-            {u"--sql"_s, &o.sql},             {u"--result"_s, &o.result},
-            {u"--default-field"_s, &o.defaultField}, {u"--operator"_s, &o.op}};
+    return {{u"server"_s, u"S"_s, u"banco da planta: identificador Oracle ou sqlite:CAMINHO"_s, &o.server},
+            {u"user"_s, u"U"_s, u"usuário do banco"_s, &o.user},
+            {u"sql"_s, u"\"SELECT ...\""_s, u"a consulta que a janela mostra"_s, &o.sql},
+            {u"result"_s, u"N"_s, u"a coluna devolvida (1, o padrão: a primeira)"_s, &o.result},
+            {u"default-field"_s, u"N"_s, u"a coluna de pesquisa pré-selecionada (padrão 1)"_s, &o.defaultField},
+            {u"operator"_s, u"N"_s,
+             u"o operador pré-selecionado: 1 Iniciado, 2 Finalizado, 3 Contendo (padrão), 4 =, 5 <, 6 <=, 7 >, 8 >=, 9 <>"_s,
+             &o.op}};
 }
 
 void printLine(const char *text)
@@ -41,9 +47,10 @@ void printLine(const char *text)
 int runSearch(const QStringList &args)
 {
     SearchOptions o;
-    QList<QPair<QString, QString *>> valued = commonOptions(o);
-    valued.append({u"--order"_s, &o.order});
-    parseWindowOptions(args, valued, {{u"--single"_s, &o.single}});
+    QList<OptionSpec> options = commonOptions(o);
+    options.append({u"order"_s, u"COLUNA"_s, u"a coluna da ordem inicial"_s, &o.order});
+    options.append({u"single"_s, {}, u"só a grade, sem a pesquisa por palavra"_s, nullptr, &o.single});
+    CommandLine::read(u"search"_s, args, options);
     requireConnectionAndQuery(o.server, o.user, o.sql);
     const int result = wholeNumberOption(o.result, u"--result"_s);
     const int defaultField = wholeNumberOption(o.defaultField, u"--default-field"_s);
@@ -65,9 +72,11 @@ int runSearch(const QStringList &args)
 int runSearchMulti(const QStringList &args)
 {
     SearchOptions o;
-    QList<QPair<QString, QString *>> valued = commonOptions(o);
-    valued.append({u"--active-column"_s, &o.activeColumn});
-    parseWindowOptions(args, valued, {{u"--multi"_s, &o.multi}});
+    QList<OptionSpec> options = commonOptions(o);
+    options.append({u"active-column"_s, u"NOME"_s,
+                    u"uma última coluna de 1/0 filtrada por \"Ativos\"/\"Inativos\""_s, &o.activeColumn});
+    options.append({u"multi"_s, {}, u"a primeira coluna SEL (0/1) deixa marcar linhas"_s, nullptr, &o.multi});
+    CommandLine::read(u"search-multi"_s, args, options);
     requireConnectionAndQuery(o.server, o.user, o.sql);
     const int result = wholeNumberOption(o.result, u"--result"_s);
     const int defaultField = wholeNumberOption(o.defaultField, u"--default-field"_s);

@@ -2,6 +2,7 @@
 #include "showcommand.h"
 
 #include "command.h"
+#include "commandline.h"
 #include "hostsession.h"
 #include "lastwindowwatcher.h"
 #include "moduleloader.h"
@@ -33,27 +34,17 @@ struct ShowOptions
 int runShow(const QStringList &args)
 {
     ShowOptions options;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        QString *target = arg == u"--server"_s    ? &options.server
-                          : arg == u"--user"_s    ? &options.user
-                          : arg == u"--company"_s ? &options.company
-                                                  : nullptr;
-        if (target) {
-            if (i + 1 >= args.size())
-                usage(arg + u" needs a value"_s);
-            *target = args.at(++i);
-        } else if (arg == u"--non-modal"_s) {
-            options.nonModal = true;
-        } else {
-            usage(u"unknown option "_s + arg);
-        }
-    }
+    CommandLine::read(u"show"_s, args,
+                      {{u"server"_s, u"S"_s, u"banco da planta: identificador Oracle ou sqlite:CAMINHO"_s, &options.server},
+                       {u"user"_s, u"U"_s, u"usuário do banco"_s, &options.user},
+                       {u"company"_s, u"N"_s, u"empresa com que a sessão começa"_s, &options.company},
+                       {u"non-modal"_s, {}, u"abre a janela sem esperar por ela; o programa termina quando a última janela fecha"_s,
+                        nullptr, &options.nonModal}});
     if (options.server.isEmpty() || options.user.isEmpty())
-        usage(u"--server and --user are required"_s);
+        usage(u"--server e --user são obrigatórios"_s);
     // Each value is one line of the block; a line break would forge other keys.
     if (hasLineBreak(options.server) || hasLineBreak(options.user) || hasLineBreak(options.company))
-        usage(u"option values may not contain line breaks"_s);
+        usage(u"os valores de --server, --user e --company não podem conter quebras de linha"_s);
 
     // Non-modal needs an event loop that lives after the export returns: ours.
     std::unique_ptr<QApplication> app;

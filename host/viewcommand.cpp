@@ -4,6 +4,7 @@
 #include "viewcommand.h"
 
 #include "command.h"
+#include "commandline.h"
 #include "common/moduleerror.h"
 #include "framework/tcf_preview7.h"
 #include "printing/reportarchive.h"
@@ -24,19 +25,23 @@ bool hasDisplay()
 
 int runView(const QStringList &args)
 {
-    if (args.size() != 1 || args.first().startsWith(u"-"_s))
-        throw UsageError{u"view needs exactly one archive file"_s};
-    const QString path = args.first();
+    CommandLine line(u"view"_s);
+    line.addPositional(u"ARQUIVO"_s, u"um arquivo de relatório gravado com 'preembarque report --archive'"_s);
+    line.parse(args);
+    if (line.positionalArguments().isEmpty())
+        throw UsageError{u"falta o ARQUIVO de relatório"_s};
+    const QString path = line.positionalArguments().first();
 
-    // Read and check the whole file before any window exists.
+    // Check the file's tables, page index and first page before any window exists; the
+    // other pages are read as they are shown, so a large archive opens at once.
     PageModelPtr pages;
     try {
-        pages = std::make_shared<const PageModel>(ReportArchive::load(path));
+        pages = ReportArchive::open(path);
     } catch (const ModuleError &e) {
-        throw ModuleError(u"cannot open %1: %2"_s.arg(path, e.message()));
+        throw ModuleError(u"não foi possível abrir %1: %2"_s.arg(path, e.message()));
     }
     if (!hasDisplay())
-        throw ModuleError(u"no display to show the preview on (set DISPLAY or QT_QPA_PLATFORM)"_s);
+        throw ModuleError(u"não há tela para mostrar a visualização (defina DISPLAY ou QT_QPA_PLATFORM)"_s);
 
     static int argc = 1;
     static char name[] = "preembarque";

@@ -2,35 +2,11 @@
 #include "windowcommandoptions.h"
 
 #include "command.h"
+#include "commandline.h"
 #include "common/moduleerror.h"
 #include "hostsession.h"
 
 using namespace Qt::StringLiterals;
-
-void parseWindowOptions(const QStringList &args, const QList<QPair<QString, QString *>> &valued,
-                        const QList<QPair<QString, bool *>> &flags)
-{
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        QString *target = nullptr;
-        for (const auto &[name, field] : valued)
-            if (arg == name)
-                target = field;
-        if (target) {
-            if (i + 1 >= args.size())
-                throw UsageError{arg + u" precisa de um valor"_s};
-            *target = args.at(++i);
-            continue;
-        }
-        bool *flag = nullptr;
-        for (const auto &[name, field] : flags)
-            if (arg == name)
-                flag = field;
-        if (!flag)
-            throw UsageError{u"opção desconhecida: "_s + arg};
-        *flag = true;
-    }
-}
 
 int wholeNumberOption(const QString &text, const QString &option)
 {

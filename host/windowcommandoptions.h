@@ -1,17 +1,11 @@
-// Command-line reading shared by the host commands that open a search or lookup window
-// through the module: "--name value" options, flags, whole numbers and the display check.
+// Command-line checks shared by the host commands that open a search or lookup window
+// through the module: whole numbers, the connection options and the display check.
 #pragma once
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-
-// Reads `args` as "--name value" pairs for the names in `valued` and bare flags for the
-// names in `flags`; an option given twice keeps its last value. Throws UsageError for an
-// unknown word or a missing value.
-void parseWindowOptions(const QStringList &args, const QList<QPair<QString, QString *>> &valued,
-                        const QList<QPair<QString, bool *>> &flags = {});
 
 // The value of `option` as an int; throws UsageError when it is not a whole number.
 int wholeNumberOption(const QString &text, const QString &option);

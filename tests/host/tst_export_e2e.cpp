@@ -234,8 +234,8 @@ void TestExportEndToEnd::hostProgramWritesDataFiles_data()
     QTest::addColumn<QStringList>("outputs");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
-    QTest::addRow("json") << QStringList{u"--json"_s, u"host.json"_s} << 0 << u"JSON written: "_s;
-    QTest::addRow("xlsx") << QStringList{u"--xlsx"_s, u"host.xlsx"_s} << 0 << u"XLSX written: "_s;
+    QTest::addRow("json") << QStringList{u"--json"_s, u"host.json"_s} << 0 << u"JSON gravado: "_s;
+    QTest::addRow("xlsx") << QStringList{u"--xlsx"_s, u"host.xlsx"_s} << 0 << u"Planilha XLSX gravada: "_s;
     QTest::addRow("two outputs") << QStringList{u"--json"_s, u"host.json"_s, u"--xlsx"_s, u"host.xlsx"_s} << 2
                                  << u"--json ARQUIVO"_s;
     QTest::addRow("json without a file") << QStringList{u"--json"_s} << 2 << u"--json"_s;

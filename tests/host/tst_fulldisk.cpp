@@ -98,7 +98,7 @@ void TestFullDisk::fullDiskKeepsTheEarlierFile()
     QVERIFY2(host.exitCode() == 1, qPrintable(context));
     QVERIFY2(err.contains(u"No space left on device"_s) || (!m_noSpace.isEmpty() && err.contains(m_noSpace)),
              qPrintable(context));
-    QVERIFY2(!out.contains(u"written"_s), qPrintable(context));
+    QVERIFY2(!out.contains(u"gravad"_s), qPrintable(context));
     if (output == u"demo-db"_s) {
         QVERIFY2(!QFile::exists(file), qPrintable(context));
     } else {

@@ -63,7 +63,7 @@ void TestHostBadInput::endsWithAClearMessage_data()
                                 QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s,
                                 u"--date"_s, u"05/03/2024"_s, u"--pdf"_s, m_dir.filePath(u"out.pdf"_s)};
     QTest::addRow("destination id with 166 places in the database")
-        << (report + QStringList{u"--destination"_s, u"10"_s}) << 0 << u"PDF written"_s;
+        << (report + QStringList{u"--destination"_s, u"10"_s}) << 0 << u"PDF gravado"_s;
     QTest::addRow("archive with a 1 x 5000 mm page")
         << QStringList{u"view"_s, m_dir.filePath(u"tall.raf"_s)} << 1 << u"truncated or damaged"_s;
     QTest::addRow("archive with a NaN page width")

@@ -280,7 +280,7 @@ void TestReportEndToEnd::hostProgramWritesThePdf_data()
     QTest::addColumn<QString>("output");
     const QStringList base = {u"--user"_s, QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s};
     QTest::addRow("written") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s})
-                             << 0 << u"PDF written: "_s;
+                             << 0 << u"PDF gravado: "_s;
     QTest::addRow("day without orders")
         << (base + QStringList{u"--date"_s, u"01/01/2024"_s, u"--destination"_s, u"10"_s}) << 0
         << u"Nenhuma linha do relatório para a empresa 1, data 01/01/2024, destino 10, todos os pedidos; "
@@ -290,11 +290,11 @@ void TestReportEndToEnd::hostProgramWritesThePdf_data()
         << 0 << u"Nenhuma linha do relatório para a empresa 1, data 05/03/2024, destino 10, pedido 4242; "
                 u"foi escrita uma página em branco."_s;
     QTest::addRow("no destination") << (base + QStringList{u"--date"_s, u"05/03/2024"_s}) << 2
-                                    << u"--destination are required"_s;
+                                    << u"--destination são obrigatórios"_s;
     QTest::addRow("date not DD/MM/YYYY") << (base + QStringList{u"--date"_s, u"2024-03-05"_s, u"--destination"_s, u"10"_s})
-                                         << 2 << u"--date needs a date as DD/MM/YYYY"_s;
+                                         << 2 << u"--date precisa de uma data DD/MM/AAAA"_s;
     QTest::addRow("destination not a number") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"China"_s})
-                                              << 2 << u"--destination needs a whole number"_s;
+                                              << 2 << u"--destination precisa de um número inteiro"_s;
     QTest::addRow("destination unknown") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"99"_s})
                                          << 1 << u"O destino 99 não existe"_s;
     // Integers are read as integers: one beyond what the module's parameters hold exactly

@@ -58,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         const Outcome o = run(args);
         QCOMPARE(o.code, 2);
-        QVERIFY2(o.err.contains(u"usage:"_s), qPrintable(o.err));
+        QVERIFY2(o.err.contains(u"uso: preembarque "_s), qPrintable(o.err));
         QVERIFY(!QFile::exists(dir.filePath(u"x.db"_s)));
         const qsizetype scale = args.indexOf(u"--scale"_s);
         if (scale >= 0 && args.value(scale + 1).toLongLong() > 1)
