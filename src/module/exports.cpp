@@ -10,13 +10,12 @@
 #include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
 #include "module/reportformfactory.h"
-#include "reports/tf_rcontrolepreembarquev2.h"
+#include "reports/relatoriopreembarquerun.h"
 #include "session/tglobal_library.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <exception>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -78,12 +77,11 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
         if (!date.isValid())
             throw ModuleError(u"Data de expedição inválida: \"%1\" (use DD/MM/AAAA)."_s.arg(dateText));
         LastReportRun::value().reset();
-        // The form is never shown; it goes when the output is written or has failed.
-        std::unique_ptr<TF_RControlePreEmbarqueV2> form(new TF_RControlePreEmbarqueV2(runtime.applicationWindow()));
-        form->writeReport(company, date, destination, order,
-                          QString::fromLocal8Bit(dispositivo ? dispositivo : ""),
-                          QString::fromLocal8Bit(arquivo ? arquivo : ""));
-        LastReportRun::value() = form->lastRun();
+        RelatorioPreEmbarqueRun run;
+        run.writeReport(company, date, destination, order,
+                        QString::fromLocal8Bit(dispositivo ? dispositivo : ""),
+                        QString::fromLocal8Bit(arquivo ? arquivo : ""));
+        LastReportRun::value() = run.lastRun();
     });
 }
 

@@ -1,8 +1,8 @@
 // The module-wide result of the last windowless report run.
 #include "module/lastreportrun.h"
 
-std::optional<TF_RControlePreEmbarqueV2::RunSummary> &LastReportRun::value()
+std::optional<RelatorioPreEmbarqueRun::RunSummary> &LastReportRun::value()
 {
-    static std::optional<TF_RControlePreEmbarqueV2::RunSummary> summary;
+    static std::optional<RelatorioPreEmbarqueRun::RunSummary> summary;
     return summary;
 }

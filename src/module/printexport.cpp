@@ -8,11 +8,10 @@
 #include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
 #include "printing/printerdevice.h"
-#include "reports/tf_rcontrolepreembarquev2.h"
+#include "reports/relatoriopreembarquerun.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -58,12 +57,10 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
         request.printerName = local8Bit(impressora);
         request.pages = local8Bit(paginas);
         request.copies = copias;
-        // The form is never shown; it goes once the job is submitted or has failed.
-        std::unique_ptr<TF_RControlePreEmbarqueV2> form(new TF_RControlePreEmbarqueV2(runtime.applicationWindow()));
-        const PrintOutcome outcome =
-            form->printReport(company, date, destination, order, request);
+        RelatorioPreEmbarqueRun run;
+        const PrintOutcome outcome = run.printReport(company, date, destination, order, request);
         lastNotice() = outcome.notice.toLocal8Bit();
-        LastReportRun::value() = form->lastRun();
+        LastReportRun::value() = run.lastRun();
     });
     if (status == 0 && aviso)
         *aviso = lastNotice().constData();

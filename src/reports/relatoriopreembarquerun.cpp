@@ -1,0 +1,209 @@
+// The R213 run without widgets.
+#include "reports/relatoriopreembarquerun.h"
+
+#include "common/moduleerror.h"
+#include "data/clientdataset.h"
+#include "data/connection.h"
+#include "data/datasetprovider.h"
+#include "data/datasource.h"
+#include "data/query.h"
+#include "printing/memorypipeline.h"
+#include "printing/querypipeline.h"
+#include "printing/report.h"
+#include "printing/reportoutputsettings.h"
+#include "reports/preembarquedados.h"
+#include "reports/preembarquequeries.h"
+#include "reports/relatoriojsonexport.h"
+#include "reports/relatoriopdfexport.h"
+#include "reports/relatoriopreembarque.h"
+#include "reports/relatorioxlsxexport.h"
+#include "session/tglobal_library.h"
+
+#include <QDate>
+#include <QScopeGuard>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Connection *mainConnection(Connection *given)
+{
+    return given ? given : &globalLibrary().DBXConnection;
+}
+
+enum class FileDevice { Pdf, Archive, Json, Xlsx };
+
+std::optional<FileDevice> fileDevice(const QString &name)
+{
+    static const std::pair<QString, FileDevice> devices[] = {
+        {u"PDF"_s, FileDevice::Pdf}, {u"Archive"_s, FileDevice::Archive},
+        {u"JSON"_s, FileDevice::Json}, {u"XLSX"_s, FileDevice::Xlsx}};
+    for (const auto &[deviceName, device] : devices)
+        if (name.compare(deviceName, Qt::CaseInsensitive) == 0)
+            return device;
+    return std::nullopt;
+}
+
+} // namespace
+
+RelatorioPreEmbarqueRun::RelatorioPreEmbarqueRun(Connection *connection)
+    : m_queries(std::make_unique<PreEmbarqueQueries>(mainConnection(connection))),
+      m_dspEmpresa(std::make_unique<DataSetProvider>(m_queries->Q_Empresa())),
+      m_cdsEmpresa(std::make_unique<ClientDataSet>()),
+      m_dsEmpresa(std::make_unique<DataSource>()),
+      m_dspDestino(std::make_unique<DataSetProvider>(m_queries->Q_Destino())),
+      m_cdsDestino(std::make_unique<ClientDataSet>()),
+      m_dsDestino(std::make_unique<DataSource>()),
+      m_bdeRelatorio(std::make_unique<QueryPipeline>(m_queries->Q_Relatorio())),
+      m_bdeRegistros(std::make_unique<MemoryPipeline>())
+{
+    m_cdsEmpresa->setObjectName(u"cds_Empresa"_s);
+    m_cdsEmpresa->setProvider(m_dspEmpresa.get());
+    m_dsEmpresa->setObjectName(u"ds_Empresa"_s);
+    m_dsEmpresa->setDataSet(m_cdsEmpresa.get());
+    m_cdsDestino->setObjectName(u"cds_Destino"_s);
+    m_cdsDestino->setProvider(m_dspDestino.get());
+    m_dsDestino->setObjectName(u"ds_Destino"_s);
+    m_dsDestino->setDataSet(m_cdsDestino.get());
+
+    m_report = std::make_unique<RelatorioPreEmbarque>(m_bdeRelatorio.get(), m_bdeRegistros.get(),
+                                                      [this](double product) { reopenRecords(product); });
+    // A run reads the plant until its pages are laid out, not while a preview is looked at.
+    QObject::connect(ppRelatorio(), &Report::pagesGenerated, m_report.get(), [this] { m_queries->endRun(); });
+}
+
+RelatorioPreEmbarqueRun::~RelatorioPreEmbarqueRun() = default;
+
+QString RelatorioPreEmbarqueRun::title()
+{
+    return u"R213 - Relatório Controle Pré Embarque"_s;
+}
+
+Report *RelatorioPreEmbarqueRun::ppRelatorio() const { return m_report->ppRelatorio(); }
+RelatorioHandlers *RelatorioPreEmbarqueRun::handlers() const { return m_report->handlers(); }
+
+void RelatorioPreEmbarqueRun::openLists()
+{
+    if (!m_cdsEmpresa->isOpen())
+        m_cdsEmpresa->open();
+    if (!m_cdsDestino->isOpen())
+        m_cdsDestino->open();
+}
+
+void RelatorioPreEmbarqueRun::checkSelection(double company, double destination)
+{
+    openLists();
+    if (!m_cdsEmpresa->locate(u"CODIGO_EMPRESA"_s, company))
+        throw ModuleError(u"A empresa %1 não existe ou não é permitida ao usuário."_s.arg(company, 0, 'f', 0));
+    if (!m_cdsDestino->locate(u"ID_DESTINO_ABATE"_s, destination))
+        throw ModuleError(u"O destino %1 não existe ou não é um destino de exportação."_s.arg(destination, 0, 'f', 0));
+}
+
+void RelatorioPreEmbarqueRun::reopenRecords(double product)
+{
+    // The records cannot change while the report is produced (the key sets are this
+    // session's own), so a page's reprinted header need not run the query again; the
+    // rows held in memory also let the table continue on the new page at once.
+    if (m_recordsHeld && product == m_recordsProduct) {
+        m_bdeRegistros->first();
+        return;
+    }
+    const Query *reportRow = m_queries->Q_Relatorio();
+    m_groupTitles.insert(RelatorioPdfExport::groupKey(reportRow->value(u"AGRUPAMENTO"_s)),
+                         RelatorioPdfExport::bookmarkTitle(reportRow->value(u"CODIGO_PRODUTO"_s),
+                                                           reportRow->value(u"DESCRICAO_PRODUTO"_s)));
+    m_recordsHeld = false;
+    m_queries->openRecords(product);
+    Query *q = m_queries->Q_Registros();
+    QStringList fields;
+    for (int i = 0; i < q->fieldCount(); ++i)
+        fields << q->fieldName(i);
+    QList<QVariantList> rows;
+    for (; !q->eof(); q->next()) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row.append(q->value(i));
+        rows.append(std::move(row));
+    }
+    m_bdeRegistros->setRows(fields, rows);
+    m_recordsProduct = product;
+    m_recordsHeld = true;
+}
+
+void RelatorioPreEmbarqueRun::endQuietly() noexcept
+{
+    try {
+        m_queries->endRun();
+    } catch (const ModuleError &) {
+        // Rolled back: the run's error, if any, is the one to report.
+    }
+}
+
+void RelatorioPreEmbarqueRun::runStatements(double company, const QDate &date, double destination, double order)
+{
+    m_recordsHeld = false;
+    handlers()->oldTipo.clear();
+    m_queries->refillKeySets(company, date, destination, order);
+    m_queries->openReportRows(company, date, destination, order);
+}
+
+PrintOutcome RelatorioPreEmbarqueRun::printReport(double company, const QDate &date, double destination,
+                                                  double order, const PrintRequest &request)
+{
+    checkSelection(company, destination);
+    const auto endRun = qScopeGuard([this] { endQuietly(); });
+    m_lastRun = {};
+    runStatements(company, date, destination, order);
+    m_lastRun.empty = m_queries->Q_Relatorio()->eof();
+    Report *report = ppRelatorio();
+    report->setDeviceType(u"Printer"_s);
+    report->printRequest() = request;
+    const bool dialog = std::exchange(report->output().showPrintDialog, false);
+    const auto restore = qScopeGuard([report, dialog] { report->output().showPrintDialog = dialog; });
+    report->printToDevices();
+    m_lastRun.pages = report->pages() ? report->pages()->pageCount() : 0;
+    return report->printOutcome();
+}
+
+void RelatorioPreEmbarqueRun::writeReport(double company, const QDate &date, double destination, double order,
+                                          const QString &deviceType, const QString &fileName)
+{
+    const std::optional<FileDevice> device = fileDevice(deviceType);
+    if (!device)
+        throw ModuleError(u"Dispositivo de saída desconhecido: \"%1\" (use PDF, Archive, JSON ou XLSX)."_s.arg(deviceType));
+    if (fileName.isEmpty())
+        throw ModuleError(u"Informe o arquivo de saída do relatório."_s);
+    checkSelection(company, destination);
+    const auto endRun = qScopeGuard([this] { endQuietly(); });
+    m_lastRun = {};
+    runStatements(company, date, destination, order);
+    m_lastRun.empty = m_queries->Q_Relatorio()->eof();
+    const QString path = ReportOutputSettings::resolvePath(fileName);
+    Report *report = ppRelatorio();
+    switch (*device) {
+    case FileDevice::Pdf: {
+        m_groupTitles.clear();
+        report->setDeviceType(u"PDF"_s);
+        report->output().textFileName = fileName;
+        const PageModelPtr pages = report->generate();
+        m_lastRun.pages = pages->pageCount();
+        RelatorioPdfExport::write(*pages, title(), m_groupTitles, path);
+        break;
+    }
+    case FileDevice::Archive:
+        report->setDeviceType(u"Archive"_s);
+        report->output().archiveFileName = fileName;
+        report->printToDevices();
+        m_lastRun.pages = report->pages() ? report->pages()->pageCount() : 0;
+        break;
+    case FileDevice::Json:
+        RelatorioJsonExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);
+        break;
+    case FileDevice::Xlsx:
+        RelatorioXlsxExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);
+        break;
+    }
+}

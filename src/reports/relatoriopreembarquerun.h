@@ -1,0 +1,99 @@
+// One run of report R213 without widgets: the company and destination lists, the key-set
+// statements and report rows for a company, date, destination and order, the records of
+// each product while the pages are laid out, and the report on a device. The report form's
+// buttons and the windowless exports drive the same run.
+#pragma once
+
+#include "printing/printerdevice.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+class ClientDataSet;
+class Connection;
+class DataSetProvider;
+class DataSource;
+class MemoryPipeline;
+class PreEmbarqueQueries;
+class QDate;
+class QueryPipeline;
+class RelatorioHandlers;
+class RelatorioPreEmbarque;
+class Report;
+
+class RelatorioPreEmbarqueRun
+{
+public:
+    // Every query runs on `connection`; null means the global data module's main one.
+    explicit RelatorioPreEmbarqueRun(Connection *connection = nullptr);
+    ~RelatorioPreEmbarqueRun();
+    RelatorioPreEmbarqueRun(const RelatorioPreEmbarqueRun &) = delete;
+    RelatorioPreEmbarqueRun &operator=(const RelatorioPreEmbarqueRun &) = delete;
+
+    // The report's title: the form's caption and the PDF outline's root.
+    static QString title();
+
+    ClientDataSet *cds_Empresa() const { return m_cdsEmpresa.get(); }
+    ClientDataSet *cds_Destino() const { return m_cdsDestino.get(); }
+    PreEmbarqueQueries *queries() const { return m_queries.get(); }
+    Report *ppRelatorio() const;
+    // The band handlers with newTipo and oldTipo.
+    RelatorioHandlers *handlers() const;
+
+    // Fetches each list whole on its first use; later calls keep what is held.
+    void openLists();
+
+    // The statements of one run: key sets, then the report rows, for these values. The
+    // run reads one snapshot of the plant until its pages are laid out or endQuietly().
+    void runStatements(double company, const QDate &date, double destination, double order);
+    // Ends the run's read snapshot without throwing (for scope guards).
+    void endQuietly() noexcept;
+
+    // Loads the lists, refuses (ModuleError, before any statement runs) a company or
+    // destination that they do not hold, runs the statements and writes the report to
+    // `fileName` through `deviceType`: "PDF" (with a bookmark per product), "Archive",
+    // or the run's data as "JSON" or "XLSX" (any letter case); another device is refused.
+    void writeReport(double company, const QDate &date, double destination, double order,
+                     const QString &deviceType, const QString &fileName);
+
+    // The print button's run on the printer device without its dialog, on `request`'s
+    // queue (empty: the default one), pages and copies. Refuses what the lists do not
+    // hold as writeReport does; a refused or lost job is a ModuleError with the print
+    // system's words. Returns where the report went.
+    PrintOutcome printReport(double company, const QDate &date, double destination, double order,
+                             const PrintRequest &request);
+
+    // What the last writeReport or printReport produced: whether its selection matched
+    // no report row (the report is then one blank page), and the pages laid out (0 for
+    // the data files).
+    struct RunSummary
+    {
+        bool empty = false;
+        int pages = 0;
+    };
+    RunSummary lastRun() const { return m_lastRun; }
+
+private:
+    void checkSelection(double company, double destination);
+    // Reopens Q_Registros for `product` and holds its rows for BDE_Registros; a reprinted
+    // group header of the same product in the same run rewinds them instead.
+    void reopenRecords(double product);
+
+    std::unique_ptr<PreEmbarqueQueries> m_queries;
+    std::unique_ptr<DataSetProvider> m_dspEmpresa;
+    std::unique_ptr<ClientDataSet> m_cdsEmpresa;
+    std::unique_ptr<DataSource> m_dsEmpresa;
+    std::unique_ptr<DataSetProvider> m_dspDestino;
+    std::unique_ptr<ClientDataSet> m_cdsDestino;
+    std::unique_ptr<DataSource> m_dsDestino;
+    std::unique_ptr<QueryPipeline> m_bdeRelatorio;
+    std::unique_ptr<MemoryPipeline> m_bdeRegistros;
+    // Bookmark titles of the product groups laid out, by the groups' outline titles.
+    QHash<QString, QString> m_groupTitles;
+    double m_recordsProduct = 0;
+    bool m_recordsHeld = false;
+    RunSummary m_lastRun;
+    // Last, so it goes first: the report reads the pipelines up to its end.
+    std::unique_ptr<RelatorioPreEmbarque> m_report;
+};
