@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "hostsession.h"
 #include "moduleloader.h"
+#include "terminalprogress.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -102,11 +103,20 @@ ReportOptions parse(const QStringList &args)
 }
 
 // What the last run produced, asked before LibExit ends the session: whether its selection
-// matched no row. False when the module cannot say.
-bool selectionWasEmpty(ModuleLoader &module)
+// matched no row (false when the module cannot say), and the pages laid out.
+struct RunResult
+{
+    bool empty = false;
+    int pages = 0;
+};
+
+RunResult lastRun(ModuleLoader &module)
 {
     int empty = 0;
-    return module.LastReport(&empty, nullptr) == 0 && empty != 0;
+    int pages = 0;
+    if (module.LastReport(&empty, &pages) != 0)
+        return {};
+    return {empty != 0, pages};
 }
 
 // The line that says an empty selection gave the designed blank page (or an empty data file),
@@ -136,7 +146,7 @@ int printReport(const ReportOptions &o, double company, double destination, doub
         o.pages.toLocal8Bit().constData(), int(copies), &notice);
     // The notice belongs to the module, which LibExit releases.
     const QByteArray said = notice ? QByteArray(notice) : QByteArray();
-    const bool empty = status == 0 && selectionWasEmpty(module);
+    const bool empty = status == 0 && lastRun(module).empty;
     if (finishModule(module, status) != 0)
         return 1;
     std::printf("%s\n", said.constData());
@@ -174,14 +184,17 @@ int runReport(const QStringList &args)
     ModuleLoader module;
     if (connectModule(module, o.server, o.user, QString::number(qlonglong(company))) != 0)
         return 1;
+    TerminalProgress progress(module);
     const int status = module.Ex_RControlePreEmbarqueV2Arquivo(
         company, o.date.toLocal8Bit().constData(), destination, order, device,
         file.toLocal8Bit().constData());
-    const bool empty = status == 0 && selectionWasEmpty(module);
+    const RunResult run = status == 0 ? lastRun(module) : RunResult{};
+    progress.stop();
     if (finishModule(module, status) != 0)
         return 1;
+    progress.finish(run.pages, file);
     std::printf("%s\n", (output.written + u": "_s + file).toLocal8Bit().constData());
-    if (empty) {
+    if (run.empty) {
         const bool pages = !o.pdf.isEmpty() || !o.archive.isEmpty();
         printEmptySelection(o, company, destination, order,
                             pages ? u"foi escrita uma página em branco."_s : u"o arquivo não tem produtos."_s);

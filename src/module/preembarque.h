@@ -101,6 +101,15 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
    since the module started, or when the latest one failed. */
 PREEMBARQUE_EXPORT int PreEmbarqueLastReport(int *vazio, int *paginas);
 
+/* The function the module calls while Ex_RControlePreEmbarqueV2Arquivo makes a PDF, on the
+   calling thread: `etapa` 1 after each page laid out (`feitas` pages so far, `total` 0:
+   not known yet), then `etapa` 2 after each page written to the file (`feitas` of
+   `total`). `contexto` is passed back as given. The function must return quickly and call
+   no function of the module. NULL stops the calls; the setting lasts until it is changed,
+   LibExit included. */
+typedef void (*PreEmbarqueProgressFn)(int etapa, int feitas, int total, void *contexto);
+PREEMBARQUE_EXPORT int PreEmbarqueSetProgress(PreEmbarqueProgressFn funcao, void *contexto);
+
 /* Releases the module's objects; call it last. A second call does nothing. Only unloading
    may follow, and the library stays mapped after it: a later call of another function comes
    from a host that loaded the module again, and starts the module afresh (DBSyncXE first). */
@@ -123,6 +132,7 @@ typedef int (*PreEmbarquePesquisaReportFn)(const char *, int, int, int, const ch
                                            const char *const **, int *);
 typedef int (*PreEmbarquePesquisaKvFn)(const char *, int, int, int, const char **, const char **);
 typedef int (*PreEmbarqueLastReportFn)(int *, int *);
+typedef int (*PreEmbarqueSetProgressFn)(PreEmbarqueProgressFn, void *);
 
 #ifdef __cplusplus
 }

@@ -1,9 +1,11 @@
-// What a host may ask about a windowless report run: what the last one produced.
+// What a host may ask about a windowless report run: its progress while it runs, and what
+// the last one produced.
 #include "module/preembarque.h"
 
 #include "common/moduleerror.h"
 #include "module/exportguard.h"
 #include "module/lastreportrun.h"
+#include "printing/reportprogress.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +25,19 @@ PREEMBARQUE_EXPORT int PreEmbarqueLastReport(int *vazio, int *paginas)
             *vazio = summary->empty ? 1 : 0;
         if (paginas)
             *paginas = summary->pages;
+    });
+}
+
+PREEMBARQUE_EXPORT int PreEmbarqueSetProgress(PreEmbarqueProgressFn funcao, void *contexto)
+{
+    return ExportGuard::guarded([=] {
+        if (!funcao) {
+            ReportProgress::setListener({});
+            return;
+        }
+        ReportProgress::setListener([funcao, contexto](ReportProgress::Stage stage, int done, int total) {
+            funcao(int(stage), done, total, contexto);
+        });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "common/moduleerror.h"
 #include "printing/checkedsavefile.h"
 #include "printing/pagerenderer.h"
+#include "printing/reportprogress.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -43,6 +44,7 @@ void PdfDevice::write(const PageModel &pages, const QString &path)
             if (i > 0)
                 writer.newPage();
             PageRenderer::render(painter, pages, i, pxPerMm);
+            ReportProgress::report(ReportProgress::Written, i + 1, pages.pageCount());
         }
         painter.end();
     }

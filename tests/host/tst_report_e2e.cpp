@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <dlfcn.h>
 #include <limits>
+#include <pty.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +80,8 @@ private Q_SLOTS:
     void codesAreCheckedAsGiven();
     void hostProgramWritesThePdf_data();
     void hostProgramWritesThePdf();
+    void progressCountsPagesLaidOutAndWritten();
+    void hostProgramShowsProgressOnATerminal();
 
 private:
     int write(double company, const char *date, double destination, double order, const char *device,
@@ -332,8 +337,88 @@ void TestReportEndToEnd::hostProgramWritesThePdf()
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
     if (exitCode == 0)
         QVERIFY(text.contains(pdf));
+    // No terminal, no progress lines.
+    QVERIFY2(!text.contains(u"Páginas"_s), qPrintable(text));
     // Only an empty selection says so.
     QCOMPARE(text.contains(u"Nenhuma linha"_s), output.contains(u"Nenhuma linha"_s));
+}
+
+namespace {
+
+struct ProgressCall
+{
+    int stage, done, total;
+};
+
+void collectProgress(int stage, int done, int total, void *calls)
+{
+    static_cast<QList<ProgressCall> *>(calls)->append({stage, done, total});
+}
+
+} // namespace
+
+void TestReportEndToEnd::progressCountsPagesLaidOutAndWritten()
+{
+    const auto setProgress = reinterpret_cast<PreEmbarqueSetProgressFn>(dlsym(m_handle, "PreEmbarqueSetProgress"));
+    QVERIFY(setProgress);
+    QList<ProgressCall> calls;
+    QCOMPARE(setProgress(&collectProgress, &calls), 0);
+    const QString pdf = m_dir.filePath(u"progress.pdf"_s);
+    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    QCOMPARE(setProgress(nullptr, nullptr), 0);
+    // Three pages: each laid out, then each written, in order.
+    QCOMPARE(calls.size(), 6);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(calls.at(i).stage, 1);
+        QCOMPARE(calls.at(i).done, i + 1);
+        QCOMPARE(calls.at(i + 3).stage, 2);
+        QCOMPARE(calls.at(i + 3).done, i + 1);
+        QCOMPARE(calls.at(i + 3).total, 3);
+    }
+    // Switched off: no further calls.
+    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    QCOMPARE(calls.size(), 6);
+}
+
+void TestReportEndToEnd::hostProgramShowsProgressOnATerminal()
+{
+    int master = -1;
+    int slave = -1;
+    QVERIFY(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    const auto closeBoth = qScopeGuard([&] {
+        ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+    });
+    const QString pdf = m_dir.filePath(u"terminal.pdf"_s);
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    host.setProcessEnvironment(env);
+    // Standard error on a terminal, as when a person runs the command.
+    host.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH),
+               {u"report"_s, u"--server"_s, u"sqlite:"_s + m_db, u"--user"_s, QString::fromLatin1(reportfixture::UserName),
+                u"--company"_s, u"1"_s, u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s, u"--pdf"_s, pdf});
+    QVERIFY(host.waitForFinished(60000));
+    QCOMPARE(host.exitCode(), 0);
+    ::close(slave);
+    slave = -1;
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    const QString terminal = QString::fromLocal8Bit(bytes);
+    QVERIFY2(terminal.contains(u"Páginas montadas: "_s), qPrintable(terminal));
+    QVERIFY2(terminal.contains(u"Páginas gravadas: 3 de 3"_s), qPrintable(terminal));
+    static const QRegularExpression closing(u"3 páginas em [0-9]+,[0-9] s; arquivo de [0-9]+(,[0-9])? [kM]B"_s);
+    QVERIFY2(closing.match(terminal).hasMatch(), qPrintable(terminal));
+    // Standard output stays what scripts read.
+    QVERIFY(QString::fromLocal8Bit(host.readAllStandardOutput()).startsWith(u"PDF gravado: "_s));
 }
 
 QTEST_APPLESS_MAIN(TestReportEndToEnd)
