@@ -50,6 +50,8 @@ bool ModuleLoader::load(const QString &path)
         reinterpret_cast<PreEmbarqueArquivoFn>(resolve("Ex_RControlePreEmbarqueV2Arquivo"));
     Ex_RControlePreEmbarqueV2Imprime =
         reinterpret_cast<PreEmbarqueImprimeFn>(resolve("Ex_RControlePreEmbarqueV2Imprime"));
+    Ex_RControlePreEmbarqueV2Visualiza =
+        reinterpret_cast<PreEmbarqueVisualizaFn>(resolve("Ex_RControlePreEmbarqueV2Visualiza"));
     Ex_PesquisaGlobal7 = reinterpret_cast<PreEmbarquePesquisaFn>(resolve("Ex_PesquisaGlobal7"));
     Ex_PesquisaGlobal7Report =
         reinterpret_cast<PreEmbarquePesquisaReportFn>(resolve("Ex_PesquisaGlobal7Report"));

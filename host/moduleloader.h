@@ -28,6 +28,7 @@ public:
     PreEmbarqueLastErrorFn LastError = nullptr;
     PreEmbarqueArquivoFn Ex_RControlePreEmbarqueV2Arquivo = nullptr;
     PreEmbarqueImprimeFn Ex_RControlePreEmbarqueV2Imprime = nullptr;
+    PreEmbarqueVisualizaFn Ex_RControlePreEmbarqueV2Visualiza = nullptr;
     PreEmbarquePesquisaFn Ex_PesquisaGlobal7 = nullptr;
     PreEmbarquePesquisaReportFn Ex_PesquisaGlobal7Report = nullptr;
     PreEmbarquePesquisaKvFn Ex_PesquisaKv = nullptr;

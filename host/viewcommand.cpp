@@ -1,27 +1,15 @@
-// The "view" command of the host program. It is a viewer tool, not a database client,
-// so it uses the framework and printing libraries directly instead of the module's C
-// interface.
+// The "view" command of the host program: a report archive in the module's preview
+// window, through its C interface like every other command.
 #include "viewcommand.h"
 
 #include "command.h"
 #include "commandline.h"
-#include "common/moduleerror.h"
-#include "framework/tcf_preview7.h"
-#include "printing/reportarchive.h"
+#include "hostsession.h"
+#include "moduleloader.h"
 
-#include <QApplication>
-
-#include <memory>
+#include <QFile>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-} // namespace
 
 int runView(const QStringList &args)
 {
@@ -32,28 +20,12 @@ int runView(const QStringList &args)
         throw UsageError{u"falta o ARQUIVO de relatório"_s};
     const QString path = line.positionalArguments().first();
 
-    // Check the file's tables, page index and first page before any window exists; the
-    // other pages are read as they are shown, so a large archive opens at once.
-    PageModelPtr pages;
-    try {
-        pages = ReportArchive::open(path);
-    } catch (const ModuleError &e) {
-        throw ModuleError(u"não foi possível abrir %1: %2"_s.arg(path, e.message()));
+    ModuleLoader module;
+    if (!module.load()) {
+        printError(module.errorString());
+        return 1;
     }
-    if (!hasDisplay())
-        throw ModuleError(u"não há tela para mostrar a visualização (defina DISPLAY ou QT_QPA_PLATFORM)"_s);
-
-    static int argc = 1;
-    static char name[] = "preembarque";
-    static char *argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QApplication>(argc, argv);
-
-    auto window = std::make_unique<TCF_Preview7>();
-    CF_Preview7 = window.get();
-    if (!pages->documentName().isEmpty())
-        window->setWindowTitle(window->windowTitle() + u" - "_s + pages->documentName());
-    window->ExecutePages(pages);
-    return 0;
+    // The module checks the archive before any window opens, and the display after that.
+    const int status = module.Ex_RControlePreEmbarqueV2Visualiza(QFile::encodeName(path).constData());
+    return finishModule(module, status);
 }

@@ -93,6 +93,12 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
                                                         const char *impressora, const char *paginas, int copias,
                                                         const char **aviso);
 
+/* Opens the report archive `arquivo` (written by Ex_RControlePreEmbarqueV2Arquivo with
+   device "Archive") in the preview window and returns once the window is closed. Needs no
+   DBSyncXE. A file that is no readable archive fails before any window opens; so does a
+   process without a display when the module would have to create its application object. */
+PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Visualiza(const char *arquivo);
+
 /* What the last successful Ex_RControlePreEmbarqueV2Arquivo or Ex_RControlePreEmbarqueV2Imprime
    produced. `*vazio` is 1 when its selection matched no report row (the PDF, archive or
    print is then the report's one blank page, and a JSON or XLSX file holds no product),
@@ -124,6 +130,7 @@ typedef int (*PreEmbarqueSetEmpresaFn)(double);
 typedef int (*PreEmbarqueExFn)(void *, unsigned char);
 typedef int (*PreEmbarqueLibExitFn)(void);
 typedef int (*PreEmbarqueArquivoFn)(double, const char *, double, double, const char *, const char *);
+typedef int (*PreEmbarqueVisualizaFn)(const char *);
 typedef const char *(*PreEmbarqueLastErrorFn)(void);
 typedef int (*PreEmbarqueImprimeFn)(double, const char *, double, double, const char *, const char *, int,
                                     const char **);
