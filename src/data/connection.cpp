@@ -164,14 +164,14 @@ void Connection::openSqlite()
 {
     const QString path = embeddedPath(database());
     if (path.isEmpty())
-        throw ModuleError(u"No database file given"_s);
+        throw ModuleError(u"Nenhum arquivo de banco informado"_s);
     const QFileInfo info(path);
     if (!info.exists())
-        throw ModuleError(u"The database file '%1' does not exist"_s.arg(path));
+        throw ModuleError(u"O arquivo de banco '%1' não existe"_s.arg(path));
     if (info.isDir())
-        throw ModuleError(u"'%1' is a directory, not a database file"_s.arg(path));
+        throw ModuleError(u"'%1' é uma pasta, não um arquivo de banco"_s.arg(path));
     if (!QSqlDatabase::isDriverAvailable(u"QSQLITE"_s))
-        throw ModuleError(u"The SQLite driver (Qt's QSQLITE plugin) is not installed"_s);
+        throw ModuleError(u"O driver SQLite (o plug-in QSQLITE do Qt) não está instalado"_s);
 
     // mode=rw never creates a file, and keeps the attached in-memory schema writable.
     const QByteArray encoded = QUrl::toPercentEncoding(info.absoluteFilePath(), "/");
@@ -181,7 +181,7 @@ void Connection::openSqlite()
         db.setDatabaseName(u"file:"_s + QString::fromLatin1(encoded) + u"?mode=rw"_s);
         if (!db.open())
             throw ModuleError(
-                u"Cannot open the database file '%1': %2"_s.arg(path, sqlError(db.lastError()).message()));
+                u"Não foi possível abrir o arquivo de banco '%1': %2"_s.arg(path, sqlError(db.lastError()).message()));
         {
             QSqlQuery probe(db);
             if (!probe.exec(u"SELECT sqlite_version(), sqlite_source_id()"_s) || !probe.next())
@@ -190,7 +190,7 @@ void Connection::openSqlite()
         }
         const QVariant handle = db.driver()->handle();
         if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData()))
-            throw ModuleError(u"The SQLite driver gave no database handle"_s);
+            throw ModuleError(u"O driver SQLite não devolveu o acesso ao banco"_s);
         m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         plantdb::prepareSession(m_handle, info.absoluteFilePath(), userName(), param(PasswordParam));
     } catch (...) {
@@ -214,8 +214,8 @@ void Connection::requireSameSqlite(const QString &version, const QString &source
 void Connection::openOracle()
 {
     if (!QSqlDatabase::isDriverAvailable(u"QOCI"_s))
-        throw ModuleError(u"Cannot connect to '%1': the Oracle driver (Qt's QOCI plugin) is "
-                          "not installed. An embedded database is named sqlite:PATH."_s
+        throw ModuleError(u"Não foi possível conectar a '%1': o driver Oracle (o plug-in QOCI do Qt) não "
+                          "está instalado. Um banco embutido se indica como sqlite:CAMINHO."_s
                               .arg(database()));
     try {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QOCI"_s, m_connectionName);

@@ -45,7 +45,7 @@ void Tdorvelta::Assign(const QObject *source)
     }
     const QString from = source ? QString::fromLatin1(source->metaObject()->className())
                                 : u"nil"_s;
-    throw ModuleError(u"Cannot assign a "_s + from + u" to a Tdorvelta"_s);
+    throw ModuleError(u"Não é possível atribuir "_s + from + u" a um Tdorvelta"_s);
 }
 
 bool Tdorvelta::ValidaCPF(const QString &text)

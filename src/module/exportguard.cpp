@@ -25,7 +25,7 @@ void setLastError(const QString &message) noexcept
 void requireDbSync()
 {
     if (!ModuleRuntime::instance().dbSyncCalled())
-        throw ModuleError(u"DBSyncXE has not been called yet: the module has no database connection parameters."_s);
+        throw ModuleError(u"DBSyncXE ainda não foi chamado: o módulo não tem os parâmetros de conexão ao banco."_s);
 }
 
 } // namespace ExportGuard

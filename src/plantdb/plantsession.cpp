@@ -36,9 +36,9 @@ void checkSchema(sqlite3 *db, const QString &path)
     if (rc == SQLITE_ROW)
         return;
     if (code == SQLITE_NOTADB)
-        throw ModuleError(path + u": not a SQLite file ("_s + message + u")"_s);
+        throw ModuleError(path + u": não é um arquivo SQLite ("_s + message + u")"_s);
     if (rc == SQLITE_DONE || message.startsWith(u"no such table"_s))
-        throw ModuleError(path + u" is not a plant database (missing schema)"_s);
+        throw ModuleError(path + u" não é um banco da planta (falta o esquema)"_s);
     throw ModuleError(path + u": "_s + message);
 }
 
@@ -76,20 +76,20 @@ QString normalizedUserName(const QString &user)
 void checkDatabaseFile(const QString &path)
 {
     if (path.isEmpty())
-        throw ModuleError(u"no plant database file given"_s);
+        throw ModuleError(u"nenhum arquivo de banco da planta informado"_s);
     const QFileInfo info(path);
     if (!info.exists())
-        throw ModuleError(path + u": the plant database file does not exist"_s);
+        throw ModuleError(path + u": o arquivo do banco da planta não existe"_s);
     if (info.isDir())
-        throw ModuleError(path + u" is a directory, not a plant database file"_s);
+        throw ModuleError(path + u" é uma pasta, não um arquivo de banco da planta"_s);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ModuleError(path + u": "_s + file.errorString());
     const QByteArray header = file.read(16);
     if (header.isEmpty())
-        throw ModuleError(path + u" is not a plant database (missing schema)"_s);
+        throw ModuleError(path + u" não é um banco da planta (falta o esquema)"_s);
     if (header != QByteArrayView("SQLite format 3\0", 16))
-        throw ModuleError(path + u": not a SQLite file (file is not a database)"_s);
+        throw ModuleError(path + u": não é um arquivo SQLite (o arquivo não é um banco)"_s);
 }
 
 void prepareSession(sqlite3 *db, const QString &databasePath, const QString &user,
@@ -139,17 +139,17 @@ void createPlantDatabase(const QString &path, const QString &user, const QString
                          HashCost cost)
 {
     if (path.isEmpty())
-        throw ModuleError(u"no plant database file given"_s);
+        throw ModuleError(u"nenhum arquivo de banco da planta informado"_s);
     const QString userName = normalizedUserName(user);
     if (userName.isEmpty())
-        throw ModuleError(u"a user name is required"_s);
+        throw ModuleError(u"informe o nome do usuário"_s);
     if (password.isEmpty() || rolePassword.isEmpty())
-        throw ModuleError(u"the user's password and the role password are required"_s);
+        throw ModuleError(u"informe a senha do usuário e a senha do papel"_s);
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
-        throw ModuleError(path + u" already exists; an existing file is never overwritten"_s);
+        throw ModuleError(path + u" já existe; um arquivo existente nunca é sobrescrito"_s);
     if (!info.absoluteDir().exists())
-        throw ModuleError(path + u": the directory does not exist"_s);
+        throw ModuleError(path + u": a pasta não existe"_s);
 
     // NewOnly creates the file or fails, so a file appearing meanwhile is not touched.
     // It holds password hashes and every plant row: its owner alone may read it, from

@@ -28,7 +28,7 @@ QPageLayout layoutFor(const PageModel &pages)
 
 void PdfDevice::write(const PageModel &pages, const QString &path)
 {
-    CheckedSaveFile file(path, u"Cannot write the PDF file \"%1\""_s);
+    CheckedSaveFile file(path, u"Não foi possível gravar o arquivo PDF \"%1\""_s);
     file.open();
     {
         QPdfWriter writer(file.device());
@@ -38,7 +38,7 @@ void PdfDevice::write(const PageModel &pages, const QString &path)
         writer.setCreator(u"preembarque"_s);
         QPainter painter;
         if (!painter.begin(&writer))
-            throw ModuleError(u"Cannot write the PDF file \"%1\"."_s.arg(path));
+            throw ModuleError(u"Não foi possível gravar o arquivo PDF \"%1\"."_s.arg(path));
         const double pxPerMm = kResolution / 25.4;
         for (int i = 0; i < pages.pageCount(); ++i) {
             if (i > 0)

@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void throwFileError(const QFile &file)
 {
-    throw ModuleError(u"Cannot write the log file \"%1\": %2"_s.arg(
+    throw ModuleError(u"Não foi possível gravar o arquivo de registro \"%1\": %2"_s.arg(
         QDir::toNativeSeparators(file.fileName()), file.errorString()));
 }
 
@@ -53,7 +53,7 @@ void ActivityLog::append(const QString &baseDir, const QString &msg, const QStri
     if (file.write(data) != data.size() || !file.flush()) {
         const QString error = file.errorString();
         file.close();
-        throw ModuleError(u"Cannot write the log file \"%1\": %2"_s.arg(
+        throw ModuleError(u"Não foi possível gravar o arquivo de registro \"%1\": %2"_s.arg(
             QDir::toNativeSeparators(file.fileName()), error));
     }
     file.close();

@@ -13,7 +13,7 @@ QString required(const char *variable, const QString &what)
 {
     const QString value = qEnvironmentVariable(variable);
     if (value.isEmpty()) {
-        throw ModuleError(u"The %1 is not configured: set the environment variable %2."_s.arg(
+        throw ModuleError(u"A %1 não está configurada: defina a variável de ambiente %2."_s.arg(
             what, QLatin1StringView(variable)));
     }
     return value;
@@ -25,7 +25,7 @@ namespace SessionSettings {
 
 QString rolePassword()
 {
-    const QString password = required(RolePasswordVariable, u"database role password"_s);
+    const QString password = required(RolePasswordVariable, u"senha do papel do banco"_s);
     for (const QChar c : password) {
         const bool alnum = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
                            || (c >= u'0' && c <= u'9');
@@ -39,7 +39,7 @@ QString rolePassword()
 
 QString servicePassword()
 {
-    return required(ServicePasswordVariable, u"service account password"_s);
+    return required(ServicePasswordVariable, u"senha da conta de serviço"_s);
 }
 
 } // namespace SessionSettings

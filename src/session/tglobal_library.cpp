@@ -18,7 +18,7 @@ TGlobal_Library *Global_Library = nullptr;
 TGlobal_Library &globalLibrary()
 {
     if (!Global_Library)
-        throw ModuleError(u"The module's global data module does not exist (the module is not started or LibExit has run)."_s);
+        throw ModuleError(u"O módulo de dados global não existe (o módulo não foi iniciado ou LibExit já foi chamado)."_s);
     return *Global_Library;
 }
 

@@ -124,10 +124,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("fragment");
-        QTest::addRow("missing file") << u"missing"_s << u"does not exist"_s;
-        QTest::addRow("directory") << u"directory"_s << u"is a directory"_s;
-        QTest::addRow("not sqlite") << u"text"_s << u"not a SQLite file"_s;
-        QTest::addRow("no plant schema") << u"bare"_s << u"not a plant database"_s;
+        QTest::addRow("missing file") << u"missing"_s << u"não existe"_s;
+        QTest::addRow("directory") << u"directory"_s << u"é uma pasta"_s;
+        QTest::addRow("not sqlite") << u"text"_s << u"não é um arquivo SQLite"_s;
+        QTest::addRow("no plant schema") << u"bare"_s << u"não é um banco da planta"_s;
         QTest::addRow("wrong password") << u"password"_s << u"ORA-01017"_s;
         if (!QSqlDatabase::isDriverAvailable(u"QOCI"_s))
             QTest::addRow("no oracle driver") << u"oracle"_s << u"QOCI"_s;

@@ -251,8 +251,8 @@ void tst_TkvDBEdit::assignFromOtherClassFails()
             options.Assign(source);
             QFAIL("no error");
         } catch (const ModuleError &error) {
-            QCOMPARE(error.message(), source ? u"Cannot assign a QObject to a Tdorvelta"_s
-                                             : u"Cannot assign a nil to a Tdorvelta"_s);
+            QCOMPARE(error.message(), source ? u"Não é possível atribuir QObject a um Tdorvelta"_s
+                                             : u"Não é possível atribuir nil a um Tdorvelta"_s);
         }
         QCOMPARE(options.Types(), Tdorvelta::Cpf);
         QVERIFY(options.Number());

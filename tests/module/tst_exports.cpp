@@ -104,9 +104,9 @@ void TestExports::nothingExistsBeforeTheFirstCall()
 void TestExports::setEmpresaBeforeDbSyncFails()
 {
     QVERIFY(SetEmpresa(3) != 0);
-    QVERIFY2(lastError().contains(u"DBSyncXE has not been called"_s), qPrintable(lastError()));
+    QVERIFY2(lastError().contains(u"DBSyncXE ainda não foi chamado"_s), qPrintable(lastError()));
     QVERIFY(Ex_F_RControlePreEmbarqueV2(nullptr, 1) != 0);
-    QVERIFY(lastError().contains(u"DBSyncXE has not been called"_s));
+    QVERIFY(lastError().contains(u"DBSyncXE ainda não foi chamado"_s));
     QVERIFY(!Global_Library->DBXConnection.isOpen());
 }
 
@@ -293,7 +293,7 @@ void TestExports::libExitFreesInOrderOnce()
 void TestExports::callAfterLibExitStartsAfresh()
 {
     QVERIFY(SetEmpresa(1) != 0);
-    QVERIFY2(lastError().contains(u"DBSyncXE has not been called yet"_s), qPrintable(lastError()));
+    QVERIFY2(lastError().contains(u"DBSyncXE ainda não foi chamado"_s), qPrintable(lastError()));
     QCOMPARE(ModuleRuntime::instance().state(), ModuleRuntime::State::Started);
     QVERIFY(Global_Library && F_PesquisaGlobal7 && F_PesquisaGlobal7Report);
     // What unloading would have released went with the fresh start.

@@ -91,7 +91,7 @@ private Q_SLOTS:
 
         const Outcome second = run({u"demo-db"_s, path});
         QCOMPARE(second.code, 1);
-        QVERIFY2(second.err.contains(u"already exists"_s), qPrintable(second.err));
+        QVERIFY2(second.err.contains(u"já existe"_s), qPrintable(second.err));
         QCOMPARE(QFileInfo(path).size(), size);
         QCOMPARE(QFileInfo(path).lastModified(), modified);
 
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(intoDirectory.code, 1);
         const Outcome missingFolder = run({u"demo-db"_s, dir.filePath(u"no/such/plant.db"_s)});
         QCOMPARE(missingFolder.code, 1);
-        QVERIFY2(missingFolder.err.contains(u"directory does not exist"_s), qPrintable(missingFolder.err));
+        QVERIFY2(missingFolder.err.contains(u"a pasta não existe"_s), qPrintable(missingFolder.err));
     }
 };
 

@@ -341,16 +341,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("rightPassword");
         QTest::addColumn<QString>("message");
         QTest::addRow("missing file") << u"nothing.db"_s << QByteArray() << u"tester"_s << true
-                                      << u"does not exist"_s;
+                                      << u"não existe"_s;
         QTest::addRow("directory") << u"folder"_s << QByteArray() << u"tester"_s << true
-                                   << u"is a directory"_s;
+                                   << u"é uma pasta"_s;
         QTest::addRow("not sqlite") << u"notes.txt"_s << QByteArray("just some text, long enough")
-                                    << u"tester"_s << true << u"not a SQLite file"_s;
+                                    << u"tester"_s << true << u"não é um arquivo SQLite"_s;
         QTest::addRow("empty file") << u"empty.db"_s << QByteArray("") << u"tester"_s << true
-                                    << u"is not a plant database (missing schema)"_s;
+                                    << u"não é um banco da planta (falta o esquema)"_s;
         QTest::addRow("sqlite without schema") << u"other.db"_s << QByteArray("sqlite")
                                                << u"tester"_s << true
-                                               << u"is not a plant database (missing schema)"_s;
+                                               << u"não é um banco da planta (falta o esquema)"_s;
         QTest::addRow("wrong password") << u"plant.db"_s << QByteArray() << u"tester"_s << false
                                         << u"ORA-01017: invalid username/password; logon denied"_s;
         QTest::addRow("unknown user") << u"plant.db"_s << QByteArray() << u"nobody"_s << true

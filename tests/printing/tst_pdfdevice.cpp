@@ -118,7 +118,7 @@ void TestPdfDevice::unwritablePathLeavesNothing()
             PdfDevice::write(*m, dir.filePath(name));
             QFAIL("writing succeeded");
         } catch (const ModuleError &e) {
-            QVERIFY2(e.message().contains(u"Cannot write the PDF file"_s), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"Não foi possível gravar o arquivo PDF"_s), qPrintable(e.message()));
         }
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"taken.pdf"_s});
