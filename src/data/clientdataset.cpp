@@ -20,7 +20,7 @@ ClientDataSet::~ClientDataSet()
 void ClientDataSet::checkOpen() const
 {
     if (m_state == DataSetState::Inactive)
-        throw ModuleError(u"Cannot perform this operation on a closed dataset"_s);
+        throw ModuleError(u"Operação impossível num conjunto de dados fechado"_s);
 }
 
 void ClientDataSet::setState(DataSetState state)
@@ -36,7 +36,7 @@ void ClientDataSet::open()
     if (isOpen())
         return;
     if (!m_provider)
-        throw ModuleError(u"The dataset has no provider"_s);
+        throw ModuleError(u"O conjunto de dados não tem provedor"_s);
     const QList<FieldDef> defs = m_provider->open(m_commandText);
 
     bool same = defs.size() == m_fieldList.size();
@@ -135,7 +135,7 @@ Field *ClientDataSet::fieldByName(const QString &name) const
 {
     Field *f = findField(name);
     if (!f)
-        throw ModuleError(u"Field '%1' not found"_s.arg(name));
+        throw ModuleError(u"Campo '%1' não encontrado"_s.arg(name));
     return f;
 }
 
@@ -384,7 +384,7 @@ void ClientDataSet::edit()
     if (m_state != DataSetState::Browse)
         return;
     if (m_pos < 0)
-        throw ModuleError(u"Cannot perform this operation on an empty dataset"_s);
+        throw ModuleError(u"Operação impossível num conjunto de dados vazio"_s);
     m_editRow = m_view[m_pos];
     m_buffer = m_rows[m_editRow];
     setState(DataSetState::Edit);
@@ -408,7 +408,7 @@ void ClientDataSet::post()
         return;
     for (const Field *f : m_fieldList) {
         if (f->required() && m_buffer[f->index()].isNull())
-            throw ModuleError(u"Field '%1' must have a value"_s.arg(f->displayName()));
+            throw ModuleError(u"O campo '%1' precisa de um valor"_s.arg(f->displayName()));
     }
     if (m_state == DataSetState::Insert) {
         m_rows.append(m_buffer);
@@ -466,7 +466,7 @@ QVariant ClientDataSet::currentValue(int field) const
 void ClientDataSet::setCurrentValue(int field, const QVariant &value)
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        throw ModuleError(u"Dataset not in edit or insert mode"_s);
+        throw ModuleError(u"O conjunto de dados não está em edição nem em inclusão"_s);
     m_buffer[field] = m_fieldList.at(field)->convert(value);
     if (m_state == DataSetState::Edit)
         Q_EMIT rowChanged(m_pos);

@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void malformed(const QString &text)
 {
-    throw ModuleError(u"Invalid filter expression: %1"_s.arg(text));
+    throw ModuleError(u"Expressão de filtro inválida: %1"_s.arg(text));
 }
 
 bool isOperatorStart(QChar c)
@@ -54,7 +54,7 @@ const Field *readField(QStringView &rest, const QList<Field *> &fields, const QS
         if (f->name().compare(name, Qt::CaseInsensitive) == 0)
             return f;
     }
-    throw ModuleError(u"Field '%1' not found"_s.arg(name));
+    throw ModuleError(u"Campo '%1' não encontrado"_s.arg(name));
 }
 
 } // namespace

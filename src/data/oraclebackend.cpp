@@ -152,7 +152,7 @@ private:
         for (const QString &name : names) {
             const auto it = params.constFind(name);
             if (it == params.cend())
-                throw ModuleError(u"No value for parameter '%1'"_s.arg(name));
+                throw ModuleError(u"Nenhum valor para o parâmetro '%1'"_s.arg(name));
             q.bindValue(QLatin1Char(':') + name, oracleValue(name, *it));
         }
     }

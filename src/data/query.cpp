@@ -56,7 +56,7 @@ void Query::setParam(const QString &name, const QVariant &value, ParamType type)
     QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
     key = key.toLower();
     if (!paramNames().contains(key))
-        throw ModuleError(u"Parameter '%1' not found"_s.arg(name));
+        throw ModuleError(u"Parâmetro '%1' não encontrado"_s.arg(name));
     m_values.insert(key, Bound{value, type});
 }
 
@@ -66,7 +66,7 @@ static BoundParams collect(const QStringList &names, const auto &values)
     for (const QString &name : names) {
         const auto it = values.constFind(name);
         if (it == values.cend())
-            throw ModuleError(u"No value for parameter '%1'"_s.arg(name));
+            throw ModuleError(u"Nenhum valor para o parâmetro '%1'"_s.arg(name));
         out.insert(name, BoundParam{it->value, it->type});
     }
     return out;
@@ -90,7 +90,7 @@ struct PreparedRun
 PreparedRun prepareRun(Connection *connection, const QString &text, const auto &values)
 {
     if (!connection)
-        throw ModuleError(u"The query has no connection"_s);
+        throw ModuleError(u"A consulta não tem conexão"_s);
     PreparedRun run{SqlText::parse(text), {}};
     run.params = collect(run.parsed.names, values);
     connection->ensureOpen();
@@ -131,7 +131,7 @@ bool Query::isActive() const
 static void requireActive(const void *d)
 {
     if (!d)
-        throw ModuleError(u"The query is not open"_s);
+        throw ModuleError(u"A consulta não está aberta"_s);
 }
 
 void Query::first()
@@ -220,7 +220,7 @@ QVariant Query::value(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw ModuleError(u"Field '%1' not found"_s.arg(name));
+        throw ModuleError(u"Campo '%1' não encontrado"_s.arg(name));
     return value(i);
 }
 

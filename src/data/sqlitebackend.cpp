@@ -48,7 +48,7 @@ std::vector<Stmt> prepareAll(sqlite3 *db, const QString &sql)
         tail = next;
     }
     if (out.empty())
-        throw ModuleError(u"The statement text is empty"_s);
+        throw ModuleError(u"O texto do comando está vazio"_s);
     return out;
 }
 
@@ -120,7 +120,7 @@ void bindAll(sqlite3 *db, sqlite3_stmt *s, const BoundParams &params)
         const QString name = marker.mid(1);
         const auto it = params.constFind(name);
         if (it == params.cend())
-            throw ModuleError(u"No value for parameter '%1'"_s.arg(name));
+            throw ModuleError(u"Nenhum valor para o parâmetro '%1'"_s.arg(name));
         bindValue(db, s, i, name, *it);
     }
 }
@@ -164,7 +164,7 @@ public:
     {
         std::vector<Stmt> stmts = prepareAll(m_db, sql);
         if (stmts.size() != 1)
-            throw ModuleError(u"A query that returns rows must be one statement"_s);
+            throw ModuleError(u"Uma consulta que devolve linhas precisa ser um só comando"_s);
         m_stmt = std::move(stmts.front());
         m_localTimes = LocalTimeCache();
         bindAll(m_db, m_stmt.p, params);

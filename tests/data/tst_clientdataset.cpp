@@ -105,7 +105,7 @@ private Q_SLOTS:
             m_cds->fieldByName(u"nope"_s);
             QFAIL("unknown field accepted");
         } catch (const ModuleError &e) {
-            QCOMPARE(e.message(), u"Field 'nope' not found"_s);
+            QCOMPARE(e.message(), u"Campo 'nope' não encontrado"_s);
         }
         // Settings made on fields survive a reopen.
         m_cds->fieldByName(u"NOME"_s)->setDisplayName(u"Nome"_s);
@@ -230,7 +230,7 @@ private Q_SLOTS:
             m_cds->post();
             QFAIL("posted without a required value");
         } catch (const ModuleError &e) {
-            QCOMPARE(e.message(), u"Field 'codigo' must have a value"_s);
+            QCOMPARE(e.message(), u"O campo 'codigo' precisa de um valor"_s);
         }
         QCOMPARE(m_cds->state(), DataSetState::Edit);
         m_cds->cancel();

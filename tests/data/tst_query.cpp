@@ -204,14 +204,14 @@ private Q_SLOTS:
             q.setParam(u"c"_s, 1, ParamType::Integer);
             QFAIL("unknown parameter accepted");
         } catch (const ModuleError &e) {
-            QCOMPARE(e.message(), u"Parameter 'c' not found"_s);
+            QCOMPARE(e.message(), u"Parâmetro 'c' não encontrado"_s);
         }
         q.setParam(u"A"_s, 1, ParamType::Integer);
         try {
             q.open();
             QFAIL("unbound parameter accepted");
         } catch (const ModuleError &e) {
-            QCOMPARE(e.message(), u"No value for parameter 'b'"_s);
+            QCOMPARE(e.message(), u"Nenhum valor para o parâmetro 'b'"_s);
         }
     }
 
@@ -317,7 +317,7 @@ private Q_SLOTS:
             q.value(u"nope"_s);
             QFAIL("unknown field accepted");
         } catch (const ModuleError &e) {
-            QCOMPARE(e.message(), u"Field 'nope' not found"_s);
+            QCOMPARE(e.message(), u"Campo 'nope' não encontrado"_s);
         }
     }
 

@@ -265,7 +265,7 @@ void tst_TCF_Global_Form7::setFlagFieldUnknownNameStopsThere()
         m_form->SetFlagField(&data.dataSet, {u"ID"_s, u"MISSING"_s, u"NAME"_s}, pfHidden);
         QFAIL("no error for an unknown field");
     } catch (const ModuleError &error) {
-        QCOMPARE(error.message(), u"Field 'MISSING' not found"_s);
+        QCOMPARE(error.message(), u"Campo 'MISSING' não encontrado"_s);
     }
     QCOMPARE(data.dataSet.field(0)->providerFlags(), ProviderFlags(pfHidden));
     QVERIFY(!data.dataSet.field(0)->required());
