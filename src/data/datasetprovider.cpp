@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 QList<FieldDef> DataSetProvider::open(const QString &commandText)
 {
     if (!m_query)
-        throw ModuleError(u"The provider has no query"_s);
+        throw ModuleError(u"O provedor não tem consulta"_s);
     if (!commandText.isEmpty())
         m_query->setSql(commandText);
     m_query->open();

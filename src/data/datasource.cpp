@@ -44,7 +44,7 @@ QString DataSource::fieldText(const QString &fieldName) const
 void DataSource::setFieldText(const QString &fieldName, const QString &text)
 {
     if (!m_dataSet)
-        throw ModuleError(u"The data source has no dataset"_s);
+        throw ModuleError(u"A fonte de dados não tem conjunto de dados"_s);
     Field *field = m_dataSet->fieldByName(fieldName);
     if (m_dataSet->state() == DataSetState::Browse)
         m_dataSet->edit();

@@ -149,7 +149,7 @@ Decimal Decimal::parse(QStringView text, QChar decimalSeparator)
 {
     Decimal d;
     if (!fromString(text, d, decimalSeparator))
-        throw ModuleError(u"'"_s + text.toString() + u"' is not a valid decimal value"_s);
+        throw ModuleError(u"'"_s + text.toString() + u"' não é um valor decimal válido"_s);
     return d;
 }
 
@@ -157,11 +157,11 @@ Decimal Decimal::fromDouble(double value, int scale)
 {
     scale = qBound(0, scale, MaxScale);
     if (!std::isfinite(value) || std::fabs(value) >= 1e38)
-        throw ModuleError(u"%1 cannot be held as an exact decimal"_s.arg(value));
+        throw ModuleError(u"%1 não cabe num decimal exato"_s.arg(value));
     // Going through the shortest text keeps 0.1 as 0.1 instead of its binary expansion.
     Decimal d;
     if (!fromString(QString::number(value, 'g', 15), d))
-        throw ModuleError(u"%1 cannot be held as an exact decimal"_s.arg(value));
+        throw ModuleError(u"%1 não cabe num decimal exato"_s.arg(value));
     return d.rescaled(scale);
 }
 
@@ -172,7 +172,7 @@ Decimal Decimal::rescaled(int scale) const
     d.m_scale = scale;
     if (scale >= m_scale) {
         if (digitCount(m_unscaled) + (scale - m_scale) > MaxDigits)
-            throw ModuleError(u"Decimal value does not fit in %1 places"_s.arg(scale));
+            throw ModuleError(u"O valor decimal não cabe em %1 casas"_s.arg(scale));
         d.m_unscaled = m_unscaled * pow10(scale - m_scale);
     } else {
         d.m_unscaled = roundDiv(m_unscaled, m_scale - scale);

@@ -22,7 +22,7 @@ QString Dialect::statement(const QString &dialect, QStringView statement)
 {
     const qsizetype slash = statement.indexOf(QLatin1Char('/'));
     if (slash <= 0 || slash == statement.size() - 1 || statement.contains(u".."))
-        throw ModuleError(u"Invalid statement name '%1'"_s.arg(statement));
+        throw ModuleError(u"Nome de comando inválido: '%1'"_s.arg(statement));
     const QString folder = u":/sql/"_s + statement.left(slash) + QLatin1Char('/');
     const QString file = dialect + QLatin1Char('/') + statement.mid(slash + 1) + u".sql"_s;
     // Resources added without BASE keep their "sql/" folder in the path.
@@ -31,5 +31,5 @@ QString Dialect::statement(const QString &dialect, QStringView statement)
         if (f.open(QIODevice::ReadOnly))
             return QString::fromUtf8(f.readAll());
     }
-    throw ModuleError(u"No statement '%1' for the %2 dialect"_s.arg(statement, dialect));
+    throw ModuleError(u"Não há o comando '%1' para o dialeto %2"_s.arg(statement, dialect));
 }

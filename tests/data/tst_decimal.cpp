@@ -90,7 +90,7 @@ private Q_SLOTS:
                 Decimal::parse(text);
                 QFAIL("the text was accepted");
             } catch (const ModuleError &e) {
-                QCOMPARE(e.message(), u"'"_s + text + u"' is not a valid decimal value"_s);
+                QCOMPARE(e.message(), u"'"_s + text + u"' não é um valor decimal válido"_s);
             }
             return;
         }
