@@ -1,5 +1,24 @@
 # Shared build settings: warnings, Qt's strict string habits, test registration.
 
+# scripts/test --sanitize: every target with AddressSanitizer and UndefinedBehaviorSanitizer,
+# any finding fatal. The vptr check stays off: with hidden visibility each binary has its own
+# type information for the same class, which it would take for a wrong dynamic type.
+option(PE_SANITIZE "Build with -fsanitize=address,undefined" OFF)
+if(PE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# scripts/fuzz: a clang build whose libraries carry libFuzzer's coverage and the sanitizers;
+# fuzz/ adds the harnesses.
+option(PE_FUZZ "Build the libFuzzer harnesses in fuzz/ (clang)" OFF)
+if(PE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(pe_set_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_definitions(${target} PRIVATE
@@ -21,6 +40,9 @@ function(pe_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(PE_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})

@@ -377,13 +377,15 @@ void DemoGenerator::run()
                             SQLITE_OPEN_READWRITE, nullptr)
             != SQLITE_OK)
             throw ModuleError(m_options.path + u": "_s + sqliteMessage(db));
-        execSql(db, "PRAGMA cache_size = -65536; BEGIN");
+        // A bulk load into a new file nobody else has open: WAL would write every page
+        // twice (log, then checkpoint); the file goes back to WAL once it is filled.
+        execSql(db, "PRAGMA journal_mode = DELETE; PRAGMA cache_size = -65536; BEGIN");
         {
             Builder builder(db, m_options);
             builder.build();
             m_rows = builder.rows;
         }
-        execSql(db, "COMMIT; ANALYZE");
+        execSql(db, "COMMIT; ANALYZE; PRAGMA journal_mode = WAL");
     } catch (const ModuleError &) {
         sqlite3_close_v2(db);
         removeDatabaseFiles(m_options.path);

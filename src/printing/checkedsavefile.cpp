@@ -22,9 +22,9 @@ CheckedSaveFile::~CheckedSaveFile()
 
 QString CheckedSaveFile::reason()
 {
-    // A write cut short leaves no error; writing the rest makes the system say why.
-    if (m_file.error() == QFileDevice::NoError)
-        m_file.flush();
+    // A write cut short leaves no error, or "Unknown error"; writing the rest of the
+    // buffer makes the system say why.
+    m_file.flush();
     return m_file.errorString();
 }
 
