@@ -8,13 +8,17 @@
 #include "common/formatsettings.h"
 #include "common/moduleerror.h"
 #include "framework/errordisplay.h"
+#include "framework/previewfindbar.h"
+#include "framework/thumbnailstrip.h"
 #include "framework/tnumedit.h"
 #include "printing/report.h"
 #include "printing/tppviewer.h"
 
+#include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QStyle>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +111,25 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     for (QAction *a : entries)
         a->setShortcutContext(Qt::WindowShortcut);
     addActions(entries);
+
+    // Text search in a bar under the page, thumbnails to the left of it.
+    m_findBar = new PreviewFindBar(viewer, this);
+    ui->FormLayout->insertWidget(ui->FormLayout->indexOf(ui->Panel1), m_findBar);
+    m_thumbnails = new ThumbnailStrip(viewer, this);
+    auto *pageRow = new QHBoxLayout;
+    pageRow->setSpacing(0);
+    ui->FormLayout->insertLayout(ui->FormLayout->indexOf(viewer), pageRow, 1);
+    ui->FormLayout->removeWidget(viewer);
+    pageRow->addWidget(m_thumbnails);
+    pageRow->addWidget(viewer, 1);
+    m_popupMenu->insertAction(ui->N3, m_findBar->openAction());
+    addActions({m_findBar->openAction(), m_findBar->nextAction(), m_findBar->previousAction()});
+    // Paging keys live in the page-number box: the side panels hand the keyboard back.
+    viewer->outlineView()->setFocusPolicy(Qt::NoFocus);
+    connect(viewer->outlineView(), &QTreeWidget::itemClicked, this,
+            [this] { ui->NumEdit1->setFocus(Qt::OtherFocusReason); });
+    connect(m_thumbnails, &ThumbnailStrip::pageChosen, this, [this] { ui->NumEdit1->setFocus(Qt::OtherFocusReason); });
+    connect(m_findBar, &PreviewFindBar::closed, this, [this] { ui->NumEdit1->setFocus(Qt::OtherFocusReason); });
 
     connect(ui->Imprime1, &QAction::triggered, this, [this] { Imprime1Click(ui->Imprime1); });
     connect(ui->Irparapgina1, &QAction::triggered, this,
@@ -219,6 +242,25 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TCF_Preview7::hideEvent(QHideEvent *event)
+{
+    if (Report *report = ui->ppViewer1->report())
+        report->stopGeneration();
+    QDialog::hideEvent(event);
+}
+
+void TCF_Preview7::generationFailed()
+{
+    m_executed = false;
+    Report *report = ui->ppViewer1->report();
+    const std::exception_ptr error = report ? report->generationError() : nullptr;
+    if (!error)
+        return;
+    // Shown once the layout that failed is off the stack.
+    QMetaObject::invokeMethod(
+        this, [this, error] { handle([&] { std::rethrow_exception(error); }); }, Qt::QueuedConnection);
+}
+
 void TCF_Preview7::contextMenuEvent(QContextMenuEvent *event)
 {
     m_popupMenu->popup(event->globalPos());
@@ -229,8 +271,10 @@ void TCF_Preview7::NumEdit1Enter(QObject *Sender)
     Q_UNUSED(Sender);
     if (m_executed)
         return;
-    if (Report *report = ui->ppViewer1->report())
+    if (Report *report = ui->ppViewer1->report()) {
+        connect(report, &Report::generationFailed, this, &TCF_Preview7::generationFailed, Qt::UniqueConnection);
         report->printToDevices();
+    }
     else if (m_pages)
         ui->ppViewer1->setPages(m_pages);
     m_executed = true;

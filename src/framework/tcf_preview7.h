@@ -13,7 +13,9 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
+class PreviewFindBar;
 class QToolButton;
+class ThumbnailStrip;
 class Report;
 class TNumEdit;
 class TppViewer;
@@ -32,7 +34,8 @@ public:
 
     // Attaches `report` to the viewer and shows the window modally (maximised); returns
     // when it closes. The pages are generated when the page-number box first gets the
-    // focus; the report's device type is the caller's business.
+    // focus: the first page shows at once, the others follow while the window is open.
+    // The report's device type is the caller's business.
     void Execute(Report *report);
     // As Execute, for pages already made (an opened archive): no report is attached and
     // printing prints these pages.
@@ -53,6 +56,8 @@ public:
     TppViewer *ppViewer1() const;
     QLabel *L_Status() const;
     QMenu *PopupMenu1() const { return m_popupMenu; }
+    PreviewFindBar *FindBar() const { return m_findBar; }
+    ThumbnailStrip *Thumbnails() const { return m_thumbnails; }
     QAction *Imprime1() const;
     QAction *Irparapgina1() const;
     QAction *Zoom1() const;
@@ -83,14 +88,21 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Pages nobody sees are not laid out any further.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Runs a handler through the error display.
     template <typename F>
     void handle(F &&body);
+    // The layout failed after the first page: shown like a failure of the first, and the
+    // next entry into the page-number box generates again.
+    void generationFailed();
 
     Ui::TCF_Preview7 *ui;
     QMenu *m_popupMenu;
+    PreviewFindBar *m_findBar = nullptr;
+    ThumbnailStrip *m_thumbnails = nullptr;
     PageModelPtr m_pages;
     bool m_executed = false;
     // The box's focus-in from getting the window back is no entry into the box, except

@@ -6,13 +6,8 @@
 namespace {
 // Overflow smaller than this is not worth a clip region: invisible at any zoom.
 constexpr double kClipTolerance = 0.1;  // mm
-
-TextMeasurer &sharedMeasurer()
-{
-    // Widths are cached across reports: the same faces and texts recur.
-    static TextMeasurer measurer;
-    return measurer;
-}
+constexpr double kMmPerPt = 25.4 / 72.0;
+constexpr double kUnbounded = 1e9;  // mm: ink whose place is not known yet
 
 void squeeze(PageData &page)
 {
@@ -22,16 +17,14 @@ void squeeze(PageData &page)
 }
 }
 
-PageBuilder::PageBuilder(std::shared_ptr<PageModel> model)
-    : m_model(std::move(model)), m_measurer(sharedMeasurer())
-{
-}
+PageBuilder::PageBuilder(std::shared_ptr<PageModel> model) : m_model(std::move(model)) {}
 
 int PageBuilder::newPage()
 {
     if (m_page >= 0)
         squeeze(m_model->pageForBuild(m_page));
     m_page = m_model->addPage();
+    m_merger.reset();
     m_poolIndex.clear();
     m_poolEntries.clear();
     return m_page;
@@ -95,6 +88,26 @@ double PageBuilder::placeText(const TextSpec &fmt, QRectF box, QStringView text)
     for (const TextMeasurer::Line &l : lines)
         overflow = overflow || l.width > box.width() + kClipTolerance;
 
+    // Where the glyphs go, for the line merging: the lines' own extent, cut by a clip.
+    const bool clipped = fmt.clip && overflow;
+    double left = kUnbounded, right = -kUnbounded;
+    for (const TextMeasurer::Line &l : lines) {
+        const double slack = box.width() - l.width;
+        const double dx = fmt.alignment == Primitive::AlignCenter ? slack / 2
+                        : fmt.alignment == Primitive::AlignRight  ? slack
+                                                                  : 0;
+        left = std::min(left, dx);
+        right = std::max(right, dx + l.width);
+    }
+    QRectF ink(box.x() + left, box.y(), right - left, inked);
+    if (text.isEmpty())
+        ink = QRectF(-kUnbounded, box.y(), 2 * kUnbounded, std::max(inked, box.height()));
+    else if (clipped)
+        ink = ink.intersected(box);
+    if (fmt.movable)
+        ink.setLeft(-kUnbounded);
+    m_merger.drawn(ink);
+
     PageData &page = m_model->pageForBuild(m_page);
     Primitive p;
     p.kind = Primitive::Text;
@@ -103,7 +116,7 @@ double PageBuilder::placeText(const TextSpec &fmt, QRectF box, QStringView text)
     p.w = float(box.width());
     p.h = float(box.height());
     p.flags = quint8(fmt.alignment);
-    p.style = quint16(m_model->textStyleIndex(TextStyle{quint16(fi), fmt.color.rgba(), fmt.clip && overflow}));
+    p.style = quint16(m_model->textStyleIndex(TextStyle{quint16(fi), fmt.color.rgba(), clipped}));
     p.data = quint32(page.lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const TextMeasurer::Line &line = lines.at(i);
@@ -133,6 +146,11 @@ void PageBuilder::fillText(int page, int item, QStringView text)
     Primitive &p = pd.items[item];
     const int fi = m_model->textStyles().at(p.style).font;
     TextLine &tl = pd.lines[p.data];
+    // An earlier content ("page 1 of ?") that ends the pool gives its room back; the pool
+    // grows by exactly the new text, as it was squeezed when its page was done.
+    if (tl.length > 0 && qsizetype(tl.offset) + tl.length == pd.pool.size())
+        pd.pool.truncate(tl.offset);
+    pd.pool.reserve(pd.pool.size() + text.size());
     tl.offset = quint32(pd.pool.size());
     tl.length = quint16(text.size());
     pd.pool += text;
@@ -152,7 +170,11 @@ void PageBuilder::addLine(QPointF from, QPointF to, const QColor &color, double 
     p.w = float(to.x() - from.x());
     p.h = float(to.y() - from.y());
     p.style = quint16(m_model->penIndex(PenStyle{color.rgba(), float(weightPt)}));
-    m_model->pageForBuild(m_page).items.append(p);
+    QList<Primitive> &items = m_model->pageForBuild(m_page).items;
+    const double halfPen = weightPt * kMmPerPt / 2;
+    if (m_mergesLines && m_merger.merge(items, p, halfPen, int(items.size())))
+        return;
+    items.append(p);
 }
 
 void PageBuilder::addRect(QRectF box, const QColor &penColor, double penWidthPt, const QColor &brush, bool filled)
@@ -164,6 +186,8 @@ void PageBuilder::addRect(QRectF box, const QColor &penColor, double penWidthPt,
     p.w = float(box.width());
     p.h = float(box.height());
     p.style = quint16(m_model->fillIndex(FillStyle{penColor.rgba(), float(penWidthPt), brush.rgba(), filled}));
+    const double halfPen = penWidthPt * kMmPerPt / 2;
+    m_merger.drawn(box.normalized().adjusted(-halfPen, -halfPen, halfPen, halfPen));
     m_model->pageForBuild(m_page).items.append(p);
 }
 

@@ -1,7 +1,9 @@
 // Appends primitives to the page being laid out: measures and breaks texts once, keeps
-// each distinct text of a page once in its pool, and fills reserved texts later.
+// each distinct text of a page once in its pool, joins line segments that continue each
+// other, and fills reserved texts later.
 #pragma once
 
+#include "printing/linemerger.h"
 #include "printing/pagemodel.h"
 #include "printing/stringindex.h"
 #include "printing/textmeasurer.h"
@@ -16,6 +18,9 @@ public:
     explicit PageBuilder(std::shared_ptr<PageModel> model);
 
     PageModel &model() { return *m_model; }
+    // Whether segments that continue a line on the same page join it (on by default);
+    // the pages draw the same either way.
+    void setMergesLines(bool on) { m_mergesLines = on; }
     int currentPage() const { return m_page; }
     int newPage();
     // Releases the spare capacity of every page once nothing more is added.
@@ -29,13 +34,15 @@ public:
         bool wrap = false;
         bool clip = true;
         bool stretch = false;
+        // Moved left later (moveItems): lines are not joined across where it may go.
+        bool movable = false;
     };
     // Lays `text` out in the box (mm); returns the height used (the box's, or more when
     // stretching). An empty text adds nothing.
     double addText(const TextSpec &fmt, QRectF box, QStringView text);
     // Adds a text whose content comes later (page counts); returns its item index.
     int reserveText(const TextSpec &fmt, QRectF box);
-    // Sets the content of a reserved text on `page`.
+    // Sets the content of a reserved text on `page`, replacing an earlier content.
     void fillText(int page, int item, QStringView text);
 
     void addLine(QPointF from, QPointF to, const QColor &color, double weightPt);
@@ -58,7 +65,10 @@ private:
     double placeText(const TextSpec &fmt, QRectF box, QStringView text);
 
     std::shared_ptr<PageModel> m_model;
-    TextMeasurer &m_measurer;
+    // Widths are cached for one layout only, so nothing of a report stays behind it.
+    TextMeasurer m_measurer;
+    LineMerger m_merger;
+    bool m_mergesLines = true;
     int m_page = -1;
     // Texts already in the current page's pool.
     StringIndex m_poolIndex;

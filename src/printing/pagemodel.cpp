@@ -30,6 +30,32 @@ qsizetype PageData::memoryUse() const
         + pool.capacity() * 2 + qsizetype(sizeof(PageData));
 }
 
+PageSource::~PageSource() = default;
+
+const PageData &PageModel::page(int index) const
+{
+    if (m_source && m_unread.at(size_t(index))) {
+        m_pages[index] = m_source->load(index);
+        m_unread[size_t(index)] = false;
+    }
+    return m_pages.at(index);
+}
+
+void PageModel::setPageSource(std::shared_ptr<const PageSource> source, int count)
+{
+    m_source = std::move(source);
+    m_pages = QList<PageData>(count);
+    m_unread.assign(size_t(count), true);
+}
+
+void PageModel::readAllPages()
+{
+    for (int i = 0; i < pageCount(); ++i)
+        page(i);
+    m_source.reset();
+    m_unread.clear();
+}
+
 int PageModel::addPage()
 {
     m_pages.append(PageData());
@@ -68,7 +94,7 @@ int PageModel::addOutlineNode(const OutlineNode &node)
 
 QString PageModel::textOf(int page, int item) const
 {
-    const PageData &p = m_pages.at(page);
+    const PageData &p = this->page(page);
     QString text;
     for (quint32 i = p.items.at(item).data; i < quint32(p.lines.size()); ++i) {
         const TextLine &l = p.lines.at(i);
@@ -84,7 +110,7 @@ QString PageModel::textOf(int page, int item) const
 QList<PageText> PageModel::texts(int page) const
 {
     QList<PageText> out;
-    const PageData &p = m_pages.at(page);
+    const PageData &p = this->page(page);
     for (qsizetype i = 0; i < p.items.size(); ++i) {
         const Primitive &item = p.items.at(i);
         if (item.kind != Primitive::Text)
@@ -101,7 +127,7 @@ QList<PageModel::Hit> PageModel::find(const QString &needle) const
     if (needle.isEmpty())
         return hits;
     for (int pg = 0; pg < pageCount(); ++pg) {
-        const PageData &p = m_pages.at(pg);
+        const PageData &p = page(pg);
         for (qsizetype i = 0; i < p.items.size(); ++i)
             if (p.items.at(i).kind == Primitive::Text
                 && textOf(pg, int(i)).contains(needle, Qt::CaseInsensitive))
@@ -137,8 +163,8 @@ bool PageModel::operator==(const PageModel &o) const
         if (a.kind != b.kind || a.title != b.title || a.page != b.page || a.y != b.y || a.parent != b.parent)
             return false;
     }
-    for (qsizetype pg = 0; pg < m_pages.size(); ++pg) {
-        const PageData &a = m_pages.at(pg), &b = o.m_pages.at(pg);
+    for (int pg = 0; pg < pageCount(); ++pg) {
+        const PageData &a = page(pg), &b = o.page(pg);
         if (a.pool != b.pool || a.items.size() != b.items.size() || a.lines.size() != b.lines.size())
             return false;
         for (qsizetype i = 0; i < a.items.size(); ++i)

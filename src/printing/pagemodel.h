@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 // A font as the report names it, with its device-independent metrics in millimetres.
 struct FontSpec
@@ -93,6 +94,15 @@ struct OutlineNode
     int parent = -1;  // index in PageModel::outline(), -1 for a root
 };
 
+// Pages read on demand (an archive with a page index): load() returns page `index` or
+// throws ModuleError when its bytes are damaged.
+class PageSource
+{
+public:
+    virtual ~PageSource();
+    virtual PageData load(int index) const = 0;
+};
+
 // A text on a page as a reader sees it: used by search, tests and tools.
 struct PageText
 {
@@ -114,9 +124,15 @@ public:
     void setDocumentName(const QString &name) { m_documentName = name; }
 
     int pageCount() const { return int(m_pages.size()); }
-    const PageData &page(int index) const { return m_pages.at(index); }
+    // Page `index`; a page of a page source is read the first time it is asked for and
+    // kept, and throws ModuleError when it is damaged.
+    const PageData &page(int index) const;
     PageData &pageForBuild(int index) { return m_pages[index]; }
     int addPage();
+    // Makes the model `count` pages that `source` reads when they are first asked for.
+    void setPageSource(std::shared_ptr<const PageSource> source, int count);
+    // Reads every page not read yet and lets go of the page source.
+    void readAllPages();
 
     const QList<FontSpec> &fonts() const { return m_fonts; }
     const QList<TextStyle> &textStyles() const { return m_textStyles; }
@@ -159,7 +175,10 @@ public:
 private:
     QSizeF m_pageSize;
     QString m_documentName;
-    QList<PageData> m_pages;
+    mutable QList<PageData> m_pages;
+    std::shared_ptr<const PageSource> m_source;
+    // Pages of the source not read yet.
+    mutable std::vector<bool> m_unread;
     QList<FontSpec> m_fonts;
     QList<TextStyle> m_textStyles;
     QList<PenStyle> m_pens;

@@ -4,15 +4,40 @@
 
 #include "printing/pagemodel.h"
 
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPointF>
+#include <vector>
 
 class QPainter;
+class QPaintDevice;
 
 class PageRenderer
 {
 public:
-    // Draws page `index` with its top-left corner at `origin` (device pixels) and
-    // `pixelsPerMm` device pixels per millimetre.
+    // Draws pages of `pages` with `pixelsPerMm` device pixels per millimetre. Each text is
+    // shaped once for the device and drawn from then on as glyphs, so a renderer that
+    // draws many pages (a PDF, a print job) shapes a recurring text only once.
+    PageRenderer(const PageModel &pages, double pixelsPerMm);
+    ~PageRenderer();
+
+    // Draws page `index` with its top-left corner at `origin` (device pixels).
+    void render(QPainter &painter, int index, QPointF origin = QPointF());
+
+    // One page, with a renderer of its own.
     static void render(QPainter &painter, const PageModel &pages, int index, double pixelsPerMm,
                        QPointF origin = QPointF());
+
+private:
+    // The glyphs of `text` in font `font` on the painter's device, shaped on first use.
+    const QList<QGlyphRun> &glyphs(QPaintDevice *device, int font, QStringView text);
+    void useDevice(QPaintDevice *device);
+
+    const PageModel &m_pages;
+    double m_pixelsPerMm;
+    double m_dpi = 0;  // of the device the fonts and glyphs are for
+    std::vector<QFont> m_fonts;
+    std::vector<QHash<QString, QList<QGlyphRun>>> m_glyphs;  // per font
+    qsizetype m_cached = 0;
 };

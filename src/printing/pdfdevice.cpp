@@ -39,11 +39,11 @@ void PdfDevice::write(const PageModel &pages, const QString &path)
         QPainter painter;
         if (!painter.begin(&writer))
             throw ModuleError(u"Não foi possível gravar o arquivo PDF \"%1\"."_s.arg(path));
-        const double pxPerMm = kResolution / 25.4;
+        PageRenderer renderer(pages, kResolution / 25.4);
         for (int i = 0; i < pages.pageCount(); ++i) {
             if (i > 0)
                 writer.newPage();
-            PageRenderer::render(painter, pages, i, pxPerMm);
+            renderer.render(painter, i);
             ReportProgress::report(ReportProgress::Written, i + 1, pages.pageCount());
         }
         painter.end();

@@ -243,10 +243,11 @@ PageFit PrinterDevice::paint(const PageModel &pages, QPrinter &printer, const QL
     if (!painter.begin(&printer))
         throw ModuleError(u"Não foi possível iniciar a impressão em \"%1\"."_s.arg(printer.printerName()));
     const PageFit fit = PageFit::forPrinter(pages.pageSize(), printer);
+    PageRenderer renderer(pages, fit.pixelsPerMm);
     for (qsizetype i = 0; i < indices.size(); ++i) {
         if (i > 0)
             printer.newPage();
-        PageRenderer::render(painter, pages, indices.at(i), fit.pixelsPerMm, fit.origin);
+        renderer.render(painter, indices.at(i), fit.origin);
     }
     painter.end();
     return fit;

@@ -4,6 +4,7 @@
 #include "common/moduleerror.h"
 #include "printing/pdfdevice.h"
 #include "printing/printerdevice.h"
+#include "printing/progressivelayout.h"
 #include "printing/reportarchive.h"
 #include "printing/reportband.h"
 #include "printing/reportgroup.h"
@@ -65,6 +66,7 @@ void Report::setDeviceType(const QString &name)
 
 PageModelPtr Report::generate()
 {
+    stopGeneration();
     ReportLayout layout(*this);
     m_pages = layout.run();
     Q_EMIT pagesGenerated();
@@ -83,7 +85,45 @@ void Report::setViewer(TppViewer *viewer)
 
 void Report::printToDevices()
 {
-    sendToDevice(generate());
+    if (m_deviceType != u"Screen"_s || !m_viewer) {
+        sendToDevice(generate());
+        return;
+    }
+    stopGeneration();
+    m_progressive = std::make_unique<ProgressiveLayout>(*this, m_viewer);
+    connect(m_progressive.get(), &ProgressiveLayout::completed, this, &Report::pagesGenerated);
+    connect(m_progressive.get(), &ProgressiveLayout::failed, this, &Report::generationFailed);
+    try {
+        m_pages = m_progressive->start();
+    } catch (...) {
+        m_progressive.reset();
+        throw;
+    }
+}
+
+bool Report::isGenerating() const
+{
+    return m_progressive && m_progressive->isRunning();
+}
+
+bool Report::generateUntil(int pages) noexcept
+{
+    return !m_progressive || m_progressive->layOutUntil(pages);
+}
+
+void Report::stopGeneration()
+{
+    if (!m_progressive)
+        return;
+    // It may be on the stack below us, emitting a signal: it goes once that is over.
+    m_progressive->stop();
+    m_progressive->disconnect(this);
+    m_progressive.release()->deleteLater();
+}
+
+std::exception_ptr Report::generationError() const
+{
+    return m_progressive ? m_progressive->error() : nullptr;
 }
 
 void Report::print()

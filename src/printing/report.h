@@ -11,8 +11,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <functional>
+#include <memory>
 
+class ProgressiveLayout;
 class QWidget;
 class ReportBand;
 class ReportGroup;
@@ -53,6 +56,10 @@ public:
     // Tests only: the count that page-count texts show instead of the real one (0: real).
     void setPageCountForTesting(int count) { m_pageCountForTesting = count; }
     int pageCountForTesting() const { return m_pageCountForTesting; }
+    // Tests only: whether a line segment that continues a line joins it (the default); the
+    // pages draw the same either way.
+    void setMergesLinesForTesting(bool on) { m_mergesLines = on; }
+    bool mergesLines() const { return m_mergesLines; }
 
     // Lays the report out afresh; errors of handlers and pipelines propagate.
     PageModelPtr generate();
@@ -64,8 +71,20 @@ public:
     void setViewer(TppViewer *viewer);
 
     // Generates the pages and hands them to the device: the attached viewer for
-    // "Screen", the printer, the PDF file or the archive file.
+    // "Screen", the printer, the PDF file or the archive file. The viewer gets the first
+    // page at once and the others as they are laid out on the event loop; the page-count
+    // texts show "?" until the count is known. Errors of that first page propagate.
     void printToDevices();
+
+    // A layout for the viewer is still adding pages.
+    bool isGenerating() const;
+    // Lays out until `pages` pages are ready for the viewer or the report ends (INT_MAX:
+    // to the end). False when that layout failed: generationFailed() was emitted and
+    // generationError() says why. Never throws.
+    bool generateUntil(int pages) noexcept;
+    // Stops the layout for the viewer; the pages laid out so far stay.
+    void stopGeneration();
+    std::exception_ptr generationError() const;
     // What the host's print command does: for "Screen" without a viewer, a preview
     // window (through the preview hook); otherwise as printToDevices().
     void print();
@@ -83,6 +102,8 @@ public:
 
 Q_SIGNALS:
     void pagesGenerated();
+    // The layout for the viewer failed after the first page; no further pages come.
+    void generationFailed();
 
 private:
     void sendToDevice(const PageModelPtr &pages);
@@ -97,7 +118,9 @@ private:
     QString m_deviceType = QStringLiteral("Screen");
     QDateTime m_printTime;
     int m_pageCountForTesting = 0;
+    bool m_mergesLines = true;
     PageModelPtr m_pages;
+    std::unique_ptr<ProgressiveLayout> m_progressive;
     QPointer<TppViewer> m_viewer;
     PrintRequest m_printRequest;
     PrintOutcome m_printOutcome;

@@ -1,262 +1,307 @@
-// Archive file: magic, version, length-prefixed payload, checksum. Everything read is
-// checked before it is used, so a damaged file can never index past a table.
+// Archive file. Version 2: magic, version, then blocks of [length, payload, CRC-32]: the
+// tables, one block per page and the page index (each page's offset); the file ends with
+// the index's offset. Pages are written as they come and read when they are wanted.
+// Version 1: magic, version, one length-prefixed payload and its CRC-16.
 #include "printing/reportarchive.h"
 
 #include "common/moduleerror.h"
+#include "printing/archivecodec.h"
 #include "printing/checkedsavefile.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
-#include <bit>
+#include <QtEndian>
+#include <functional>
+#include <memory>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
+using ArchiveCodec::damaged;
 
 namespace {
 constexpr auto kStreamVersion = QDataStream::Qt_6_4;
+constexpr qint64 kHeadBytes = 6;     // magic and version
+constexpr qint64 kBlockBytes = 8;    // a block's length and CRC around its payload
+constexpr qint64 kTrailerBytes = 8;  // the index's offset
 
-void putF(QDataStream &s, float v) { s << std::bit_cast<quint32>(v); }
-float getF(QDataStream &s)
+quint32 crcOf(QByteArrayView bytes)
 {
-    quint32 bits = 0;
-    s >> bits;
-    return std::bit_cast<float>(bits);
+    // In slices: zlib counts in 32-bit lengths.
+    uLong crc = crc32(0L, nullptr, 0);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qsizetype n = std::min<qsizetype>(bytes.size() - done, 1 << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(bytes.data() + done), uInt(n));
+        done += n;
+    }
+    return quint32(crc);
 }
 
-[[noreturn]] void damaged()
+// Writes blocks to a sink, counting the bytes, each payload made in one reused buffer so
+// that only one page is held in memory beside the page model.
+class BlockWriter
 {
-    throw ModuleError(u"The report archive is truncated or damaged."_s);
+public:
+    explicit BlockWriter(std::function<void(QByteArrayView)> sink) : m_sink(std::move(sink)) {}
+
+    quint64 offset() const { return m_offset; }
+    void raw(QByteArrayView bytes)
+    {
+        m_sink(bytes);
+        m_offset += quint64(bytes.size());
+    }
+    template <typename Fill>
+    void block(Fill fill)
+    {
+        m_payload.resize(0);
+        {
+            QBuffer buffer(&m_payload);
+            buffer.open(QIODevice::WriteOnly);
+            QDataStream s(&buffer);
+            s.setVersion(kStreamVersion);
+            fill(s);
+        }
+        word(quint32(m_payload.size()));
+        raw(m_payload);
+        word(crcOf(m_payload));
+    }
+    void word(quint32 value)
+    {
+        char bytes[4];
+        qToBigEndian(value, bytes);
+        raw(QByteArrayView(bytes, 4));
+    }
+
+private:
+    std::function<void(QByteArrayView)> m_sink;
+    QByteArray m_payload;
+    quint64 m_offset = 0;
+};
+
+void writeArchive(const PageModel &m, BlockWriter &w)
+{
+    QByteArray head;
+    QDataStream h(&head, QIODevice::WriteOnly);
+    h << ReportArchive::Magic << ReportArchive::Version;
+    w.raw(head);
+    w.block([&](QDataStream &s) {
+        ArchiveCodec::writeTables(s, m);
+        s << quint32(m.pageCount());
+    });
+    std::vector<quint64> offsets;
+    offsets.reserve(size_t(m.pageCount()));
+    for (int i = 0; i < m.pageCount(); ++i) {
+        offsets.push_back(w.offset());
+        w.block([&](QDataStream &s) { ArchiveCodec::writePage(s, m.page(i)); });
+    }
+    const quint64 index = w.offset();
+    w.block([&](QDataStream &s) {
+        s << quint32(offsets.size());
+        for (const quint64 o : offsets)
+            s << o;
+    });
+    char trailer[8];
+    qToBigEndian(index, trailer);
+    w.raw(QByteArrayView(trailer, 8));
 }
 
-void checkCount(QDataStream &s, quint32 count, qint64 minBytesEach)
+// The payload of the block at `offset`, which must end exactly at `end`, its CRC checked.
+QByteArray readBlock(QIODevice &device, qint64 offset, qint64 end)
 {
-    if (s.status() != QDataStream::Ok || qint64(count) * minBytesEach > s.device()->bytesAvailable())
+    if (offset < kHeadBytes || end - offset < kBlockBytes || end > device.size() || !device.seek(offset))
         damaged();
-}
-
-// Bounds far beyond any real report, so that sizes and positions read from a file can
-// neither overflow pixel arithmetic nor ask a device for gigabytes.
-constexpr double kMaxPageMm = 3000;
-constexpr double kMaxCoordinateMm = 10000;
-constexpr double kMaxFontPt = 1000;
-constexpr double kMaxFontMetricMm = 1000;
-constexpr double kMaxPenPt = 1000;
-
-// A finite value within [lo, hi]; anything else (NaN included) marks the file damaged.
-void checkRange(double value, double lo, double hi)
-{
-    if (!(value >= lo && value <= hi))
+    QDataStream s(&device);
+    s.setVersion(kStreamVersion);
+    quint32 length = 0;
+    s >> length;
+    if (s.status() != QDataStream::Ok || qint64(length) != end - offset - kBlockBytes)
         damaged();
+    QByteArray payload = device.read(length);
+    quint32 crc = 0;
+    s >> crc;
+    if (payload.size() != qint64(length) || s.status() != QDataStream::Ok || crc != crcOf(payload))
+        damaged();
+    return payload;
 }
 
-void checkCoordinate(double value)
+// Pages of a version 2 archive, read from its device through the page index.
+class ArchivePages : public PageSource
 {
-    checkRange(value, -kMaxCoordinateMm, kMaxCoordinateMm);
-}
-}
+public:
+    ArchivePages(std::unique_ptr<QIODevice> device, PageModel tables, std::vector<qint64> offsets, qint64 indexOffset)
+        : m_device(std::move(device)), m_tables(std::move(tables)), m_offsets(std::move(offsets)), m_index(indexOffset)
+    {
+    }
 
-QByteArray ReportArchive::toBytes(const PageModel &m)
+    PageData load(int index) const override
+    {
+        const size_t i = size_t(index);
+        const qint64 end = i + 1 < m_offsets.size() ? m_offsets[i + 1] : m_index;
+        const QByteArray payload = readBlock(*m_device, m_offsets[i], end);
+        QDataStream s(payload);
+        s.setVersion(kStreamVersion);
+        PageData page = ArchiveCodec::readPage(s, m_tables);
+        if (!s.atEnd())
+            damaged();
+        return page;
+    }
+
+private:
+    std::unique_ptr<QIODevice> m_device;
+    PageModel m_tables;  // only the style tables, to check the items against
+    std::vector<qint64> m_offsets;
+    qint64 m_index;
+};
+
+PageModel readVersion1(QDataStream &head)
 {
     QByteArray payload;
-    {
-        QDataStream s(&payload, QIODevice::WriteOnly);
-        s.setVersion(kStreamVersion);
-        s << m.pageSize().width() << m.pageSize().height() << m.documentName();
-        s << quint32(m.fonts().size());
-        for (const FontSpec &f : m.fonts())
-            s << f.family << f.pointSize << f.bold << f.italic << f.ascent << f.descent << f.lineHeight;
-        s << quint32(m.textStyles().size());
-        for (const TextStyle &t : m.textStyles())
-            s << t.font << t.color << t.clip;
-        s << quint32(m.pens().size());
-        for (const PenStyle &p : m.pens()) {
-            s << p.color;
-            putF(s, p.width);
-        }
-        s << quint32(m.fills().size());
-        for (const FillStyle &f : m.fills()) {
-            s << f.penColor;
-            putF(s, f.penWidth);
-            s << f.brushColor << f.filled;
-        }
-        s << quint32(m.outline().size());
-        for (const OutlineNode &n : m.outline())
-            s << quint8(n.kind) << n.title << qint32(n.page) << n.y << qint32(n.parent);
-        s << quint32(m.pageCount());
-        for (int i = 0; i < m.pageCount(); ++i) {
-            const PageData &p = m.page(i);
-            s << p.pool << quint32(p.items.size());
-            for (const Primitive &it : p.items) {
-                putF(s, it.x);
-                putF(s, it.y);
-                putF(s, it.w);
-                putF(s, it.h);
-                s << it.style << it.kind << it.flags << it.data;
-            }
-            s << quint32(p.lines.size());
-            for (const TextLine &l : p.lines) {
-                s << l.offset << l.length << l.last;
-                putF(s, l.dx);
-            }
-        }
-    }
-    QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
+    quint16 checksum = 0;
+    head >> payload >> checksum;
+    if (head.status() != QDataStream::Ok || quint16(qChecksum(payload)) != checksum || !head.atEnd())
+        damaged();
+    PageModel m;
+    QDataStream s(payload);
     s.setVersion(kStreamVersion);
-    s << Magic << Version << payload << quint16(qChecksum(payload));
+    ArchiveCodec::readTables(s, m);
+    quint32 n = 0;
+    s >> n;
+    ArchiveCodec::checkCount(s, n, 12);
+    for (quint32 pg = 0; pg < n; ++pg)
+        m.pagesForBuild().append(ArchiveCodec::readPage(s, m));
+    if (s.status() != QDataStream::Ok || !s.atEnd())
+        damaged();
+    ArchiveCodec::checkOutline(m, m.pageCount());
+    return m;
+}
+
+// Reads the tables and the page index of a version 2 archive; its pages come from the
+// device when they are first asked for.
+PageModel openVersion2(std::unique_ptr<QIODevice> device)
+{
+    const qint64 size = device->size();
+    if (size < kHeadBytes + 2 * kBlockBytes + kTrailerBytes || !device->seek(size - kTrailerBytes))
+        damaged();
+    QDataStream t(device.get());
+    t.setVersion(kStreamVersion);
+    quint64 indexOffset = 0;
+    t >> indexOffset;
+    if (t.status() != QDataStream::Ok || indexOffset < quint64(kHeadBytes + kBlockBytes)
+        || indexOffset > quint64(size - kTrailerBytes - kBlockBytes))
+        damaged();
+    const auto index = qint64(indexOffset);
+
+    const QByteArray indexPayload = readBlock(*device, index, size - kTrailerBytes);
+    QDataStream ix(indexPayload);
+    ix.setVersion(kStreamVersion);
+    quint32 count = 0;
+    ix >> count;
+    ArchiveCodec::checkCount(ix, count, 8);
+    std::vector<qint64> offsets(count);
+    for (qint64 &o : offsets) {
+        quint64 value = 0;
+        ix >> value;
+        if (value >= quint64(index))
+            damaged();
+        o = qint64(value);
+    }
+    if (ix.status() != QDataStream::Ok || !ix.atEnd())
+        damaged();
+    for (size_t i = 1; i < offsets.size(); ++i)
+        if (offsets[i] <= offsets[i - 1])
+            damaged();
+
+    PageModel m;
+    const QByteArray tablesPayload = readBlock(*device, kHeadBytes, count ? offsets.front() : index);
+    QDataStream s(tablesPayload);
+    s.setVersion(kStreamVersion);
+    ArchiveCodec::readTables(s, m);
+    quint32 pages = 0;
+    s >> pages;
+    if (s.status() != QDataStream::Ok || !s.atEnd() || pages != count)
+        damaged();
+    ArchiveCodec::checkOutline(m, int(count));
+
+    PageModel tables;
+    tables.textStylesForBuild() = m.textStyles();
+    tables.pensForBuild() = m.pens();
+    tables.fillsForBuild() = m.fills();
+    m.setPageSource(std::make_shared<ArchivePages>(std::move(device), std::move(tables), std::move(offsets), index),
+                    int(count));
+    return m;
+}
+
+// The archive on `device`: version 2 with its pages read on demand, or version 1 whole.
+PageModel read(std::unique_ptr<QIODevice> device)
+{
+    QDataStream head(device.get());
+    head.setVersion(kStreamVersion);
+    quint32 magic = 0;
+    quint16 version = 0;
+    head >> magic;
+    if (head.status() != QDataStream::Ok || magic != ReportArchive::Magic)
+        throw ModuleError(u"The file is not a report archive."_s);
+    head >> version;
+    if (head.status() != QDataStream::Ok)
+        damaged();
+    if (version == 1)
+        return readVersion1(head);
+    if (version != ReportArchive::Version)
+        throw ModuleError(u"Report archive version %1 is not supported."_s.arg(version));
+    return openVersion2(std::move(device));
+}
+
+// Reads every page now, so that a damaged one fails here.
+PageModel readAll(std::unique_ptr<QIODevice> device)
+{
+    PageModel m = read(std::move(device));
+    m.readAllPages();
+    return m;
+}
+
+std::unique_ptr<QIODevice> openFile(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw ModuleError(u"Cannot open the report archive \"%1\": %2"_s.arg(path, file->errorString()));
+    return file;
+}
+} // namespace
+
+QByteArray ReportArchive::toBytes(const PageModel &pages)
+{
+    QByteArray out;
+    BlockWriter w([&out](QByteArrayView bytes) { out.append(bytes); });
+    writeArchive(pages, w);
     return out;
 }
 
 PageModel ReportArchive::fromBytes(const QByteArray &bytes)
 {
-    QDataStream head(bytes);
-    head.setVersion(kStreamVersion);
-    quint32 magic = 0;
-    quint16 version = 0;
-    head >> magic;
-    if (head.status() != QDataStream::Ok || magic != Magic)
-        throw ModuleError(u"The file is not a report archive."_s);
-    head >> version;
-    if (head.status() != QDataStream::Ok)
-        damaged();
-    if (version != Version)
-        throw ModuleError(u"Report archive version %1 is not supported."_s.arg(version));
-    QByteArray payload;
-    quint16 checksum = 0;
-    head >> payload >> checksum;
-    if (head.status() != QDataStream::Ok || quint16(qChecksum(payload)) != checksum)
-        damaged();
-
-    PageModel m;
-    QDataStream s(payload);
-    s.setVersion(kStreamVersion);
-    double w = 0, h = 0;
-    QString name;
-    s >> w >> h >> name;
-    if (!(w > 0 && h > 0))
-        damaged();
-    checkRange(w, 0, kMaxPageMm);
-    checkRange(h, 0, kMaxPageMm);
-    m.setPageSize(QSizeF(w, h));
-    m.setDocumentName(name);
-    quint32 n = 0;
-    s >> n;
-    checkCount(s, n, 4);
-    for (quint32 i = 0; i < n; ++i) {
-        FontSpec f;
-        s >> f.family >> f.pointSize >> f.bold >> f.italic >> f.ascent >> f.descent >> f.lineHeight;
-        if (!(f.pointSize > 0))
-            damaged();
-        checkRange(f.pointSize, 0, kMaxFontPt);
-        for (const double metric : {f.ascent, f.descent, f.lineHeight})
-            checkRange(metric, 0, kMaxFontMetricMm);
-        m.fontsForBuild().append(f);
-    }
-    s >> n;
-    checkCount(s, n, 7);
-    for (quint32 i = 0; i < n; ++i) {
-        TextStyle t;
-        s >> t.font >> t.color >> t.clip;
-        if (t.font >= m.fonts().size())
-            damaged();
-        m.textStylesForBuild().append(t);
-    }
-    s >> n;
-    checkCount(s, n, 8);
-    for (quint32 i = 0; i < n; ++i) {
-        PenStyle p;
-        s >> p.color;
-        p.width = getF(s);
-        checkRange(p.width, 0, kMaxPenPt);
-        m.pensForBuild().append(p);
-    }
-    s >> n;
-    checkCount(s, n, 13);
-    for (quint32 i = 0; i < n; ++i) {
-        FillStyle f;
-        s >> f.penColor;
-        f.penWidth = getF(s);
-        s >> f.brushColor >> f.filled;
-        checkRange(f.penWidth, 0, kMaxPenPt);
-        m.fillsForBuild().append(f);
-    }
-    s >> n;
-    checkCount(s, n, 21);
-    for (quint32 i = 0; i < n; ++i) {
-        OutlineNode node;
-        quint8 kind = 0;
-        qint32 page = 0, parent = 0;
-        s >> kind >> node.title >> page >> node.y >> parent;
-        if (kind > OutlineNode::SubReportNode || parent < -1 || parent >= qint32(i) || page < 0)
-            damaged();
-        checkCoordinate(node.y);
-        node.kind = OutlineNode::Kind(kind);
-        node.page = page;
-        node.parent = parent;
-        m.outlineForBuild().append(node);
-    }
-    s >> n;
-    checkCount(s, n, 12);
-    for (quint32 pg = 0; pg < n; ++pg) {
-        PageData p;
-        quint32 items = 0;
-        s >> p.pool >> items;
-        checkCount(s, items, 24);
-        p.items.reserve(items);
-        for (quint32 i = 0; i < items; ++i) {
-            Primitive it;
-            it.x = getF(s);
-            it.y = getF(s);
-            it.w = getF(s);
-            it.h = getF(s);
-            s >> it.style >> it.kind >> it.flags >> it.data;
-            for (const float v : {it.x, it.y, it.w, it.h})
-                checkCoordinate(v);
-            const qsizetype styles = it.kind == Primitive::Text ? m.textStyles().size()
-                                   : it.kind == Primitive::Line ? m.pens().size()
-                                   : it.kind == Primitive::Rect ? m.fills().size()
-                                                                : 0;
-            if (it.style >= styles)
-                damaged();
-            p.items.append(it);
-        }
-        quint32 lines = 0;
-        s >> lines;
-        checkCount(s, lines, 12);
-        p.lines.reserve(lines);
-        for (quint32 i = 0; i < lines; ++i) {
-            TextLine l;
-            s >> l.offset >> l.length >> l.last;
-            l.dx = getF(s);
-            checkCoordinate(l.dx);
-            if (qint64(l.offset) + l.length > p.pool.size())
-                damaged();
-            p.lines.append(l);
-        }
-        for (const Primitive &it : std::as_const(p.items))
-            if (it.kind == Primitive::Text && it.data >= quint32(p.lines.size()))
-                damaged();
-        m.pagesForBuild().append(std::move(p));
-    }
-    if (s.status() != QDataStream::Ok || !s.atEnd())
-        damaged();
-    for (const OutlineNode &node : m.outline())
-        if (node.page >= std::max(1, m.pageCount()))
-            damaged();
-    return m;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return readAll(std::move(buffer));
 }
 
 void ReportArchive::save(const PageModel &pages, const QString &path)
 {
     CheckedSaveFile file(path, u"Cannot write the report archive \"%1\""_s);
     file.open();
-    file.write(toBytes(pages));
+    BlockWriter w([&file](QByteArrayView bytes) { file.write(bytes); });
+    writeArchive(pages, w);
     file.commit();
 }
 
 PageModel ReportArchive::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ModuleError(u"Cannot open the report archive \"%1\": %2"_s.arg(path, file.errorString()));
-    return fromBytes(file.readAll());
+    return readAll(openFile(path));
+}
+
+PageModelPtr ReportArchive::open(const QString &path)
+{
+    auto pages = std::make_shared<PageModel>(read(openFile(path)));
+    if (pages->pageCount() > 0)
+        pages->page(0);
+    return pages;
 }

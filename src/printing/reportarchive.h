@@ -7,13 +7,22 @@ class ReportArchive
 {
 public:
     static constexpr quint32 Magic = 0x50455241;  // "PERA"
-    static constexpr quint16 Version = 1;
+    // 2: the tables, each page in a block of its own and a page index, every block with
+    // its CRC-32; 1 (still read): everything in one block with a CRC-16.
+    static constexpr quint16 Version = 2;
 
-    // Writes atomically; ModuleError with the file error on failure.
+    // Writes atomically, one page at a time; ModuleError with the file error on failure,
+    // which leaves an earlier file as it was.
     static void save(const PageModel &pages, const QString &path);
-    // ModuleError "not a report archive", "archive version N is not supported" or
-    // "archive is truncated or damaged" for bad files, the file error when unreadable.
+    // Reads and checks every page. ModuleError "not a report archive", "archive version N
+    // is not supported" or "archive is truncated or damaged" for bad files, the file error
+    // when unreadable.
     static PageModel load(const QString &path);
+    // Opens an archive for viewing: reads and checks its tables, its page index and its
+    // first page, and reads each further page when it is first asked for (PageModel::page()
+    // then throws ModuleError for a damaged one). An archive without an index (version 1)
+    // is read whole. Errors as load().
+    static PageModelPtr open(const QString &path);
 
     static QByteArray toBytes(const PageModel &pages);
     static PageModel fromBytes(const QByteArray &bytes);

@@ -13,6 +13,10 @@
 #include "printing/reportsubreport.h"
 #include "printing/reportsystemvariable.h"
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,7 +50,15 @@ ReportLayout::~ReportLayout() = default;
 
 PageModelPtr ReportLayout::run()
 {
+    start();
+    layOut(std::numeric_limits<int>::max());
+    return m_model;
+}
+
+PageModelPtr ReportLayout::start()
+{
     ReportFonts::ensureRegistered();
+    m_builder.setMergesLines(m_report.mergesLines());
     findLeftNeighbours();
     const PageSetup &setup = m_report.pageSetup();
     m_model->setPageSize(setup.pageSize());
@@ -62,6 +74,7 @@ PageModelPtr ReportLayout::run()
         // No rows: one blank page, no bands, no handlers.
         if (m_report.output().noData == ReportOutputSettings::NoData::BlankPage)
             m_builder.newPage();
+        m_state = State::Done;
         return m_model;
     }
 
@@ -69,45 +82,140 @@ PageModelPtr ReportLayout::run()
         for (ReportObject *o : g->footer()->objects())
             if (o->type() == ReportObject::Type::DBText)
                 m_snapshotPipeline = pipeline;
-
     startPage();
-    if (!pipeline) {
-        printBand(m_report.detail(), setup.marginLeft, true);
-    } else {
-        const QList<ReportGroup *> &groups = m_report.groups();
-        while (!pipeline->eof()) {
+    m_state = State::Rows;
+    return m_model;
+}
+
+bool ReportLayout::layOut(int pages)
+{
+    while (m_state != State::Done && readyPages() < pages)
+        step();
+    return m_state == State::Done;
+}
+
+int ReportLayout::readyPages() const
+{
+    // The last page is still open until the report ends.
+    return m_state == State::Done ? m_model->pageCount() : m_model->pageCount() - 1;
+}
+
+void ReportLayout::step()
+{
+    if (!m_frames.isEmpty()) {
+        stepFrame();
+        return;
+    }
+    ReportPipeline *pipeline = m_report.pipeline();
+    const double left = m_report.pageSetup().marginLeft;
+    switch (m_state) {
+    case State::Rows:
+        if (pipeline && pipeline->eof()) {
+            endLayout();
+            return;
+        }
+        if (pipeline) {
+            const QList<ReportGroup *> &groups = m_report.groups();
             for (qsizetype i = m_active.size(); i < groups.size(); ++i)
                 openGroup(groups.at(i));
-            printBand(m_report.detail(), setup.marginLeft, true);
-            if (m_snapshotPipeline) {
-                m_snapshot.clear();
-                for (const QString &f : pipeline->fieldNames())
-                    m_snapshot.insert(f.toLower(), pipeline->value(f));
-            }
-            pipeline->next();
-            qsizetype level = m_active.size();
-            for (qsizetype i = 0; i < m_active.size(); ++i) {
-                const ActiveGroup &a = m_active.at(i);
-                if (pipeline->eof() || a.group->pipeline()->value(a.group->breakField()) != a.value) {
-                    level = i;
-                    break;
-                }
-            }
-            m_useSnapshot = true;
-            while (m_active.size() > level)
-                closeGroup();
-            m_useSnapshot = false;
         }
+        m_state = State::AfterRow;
+        beginBand(m_report.detail(), left, true);
+        return;
+    case State::AfterRow: {
+        if (!pipeline) {
+            endLayout();
+            return;
+        }
+        if (m_snapshotPipeline) {
+            m_snapshot.clear();
+            for (const QString &f : pipeline->fieldNames())
+                m_snapshot.insert(f.toLower(), pipeline->value(f));
+        }
+        pipeline->next();
+        qsizetype level = m_active.size();
+        for (qsizetype i = 0; i < m_active.size(); ++i) {
+            const ActiveGroup &a = m_active.at(i);
+            if (pipeline->eof() || a.group->pipeline()->value(a.group->breakField()) != a.value) {
+                level = i;
+                break;
+            }
+        }
+        m_useSnapshot = true;
+        while (m_active.size() > level)
+            closeGroup();
+        m_useSnapshot = false;
+        m_state = State::Rows;
+        return;
     }
+    case State::Done:
+        return;
+    }
+}
+
+void ReportLayout::stepFrame()
+{
+    Frame &f = m_frames.last();
+    if (f.kind == Frame::Band) {
+        if (std::exchange(f.subRunning, false) && m_builder.currentPage() == f.page)
+            m_y = std::max(m_y, f.top + f.height);
+        const QList<ReportObject *> &objects = f.band->objects();
+        while (f.nextObject < objects.size()) {
+            ReportObject *o = objects.at(f.nextObject++);
+            if (o->type() != ReportObject::Type::SubReport || !o->isVisible())
+                continue;
+            f.subRunning = true;
+            startSubReport(static_cast<ReportSubReport *>(o), f.x0, f.top);
+            return;
+        }
+        ReportBand *band = f.band;
+        m_frames.removeLast();
+        Q_EMIT band->afterPrint();
+        return;
+    }
+    ReportPipeline *pipeline = f.pipeline;
+    if (std::exchange(f.rowPrinted, false)) {
+        if (!pipeline) {
+            m_frames.removeLast();
+            return;
+        }
+        pipeline->next();
+        ++m_subReports.last().row;
+    }
+    if (pipeline && pipeline->eof()) {
+        cutSpill();
+        m_subReports.removeLast();
+        m_frames.removeLast();
+        return;
+    }
+    f.rowPrinted = true;
+    ReportBand *detail = f.band;
+    const double x0 = f.x0;
+    beginBand(detail, x0, true);
+}
+
+void ReportLayout::endLayout()
+{
     cutSpill();
     printPageFooter();
-
     const int count = m_report.pageCountForTesting() > 0 ? m_report.pageCountForTesting() : m_model->pageCount();
-    for (const Placeholder &p : m_placeholders)
+    // Backwards, so that each text replaces its provisional one at the end of its pool.
+    for (qsizetype i = m_placeholders.size() - 1; i >= 0; --i) {
+        const Placeholder &p = m_placeholders.at(i);
         m_builder.fillText(p.page, p.item, p.variable->textFor(p.page + 1, count, m_printTime));
+    }
     moveLeftNeighbours(count);
     m_builder.finish();
-    return m_model;
+    m_state = State::Done;
+}
+
+// Texts of a finished page that wait for the page count show it as unknown meanwhile.
+void ReportLayout::fillPageCounts(int page, int count)
+{
+    for (qsizetype i = m_placeholders.size() - 1; i >= 0 && m_placeholders.at(i).page == page; --i) {
+        const Placeholder &p = m_placeholders.at(i);
+        m_builder.fillText(p.page, p.item, p.variable->textFor(p.page + 1, count, m_printTime));
+    }
 }
 
 // The one page-break routine: footer, late fields, new page, header, reprinted group
@@ -116,6 +224,8 @@ void ReportLayout::breakPage()
 {
     cutSpill();
     printPageFooter();
+    if (m_provisionalCounts)
+        fillPageCounts(m_builder.currentPage(), 0);
     // Late fields ("page n of m") of the finished page stay reserved in m_placeholders
     // and are filled once the page count is known.
     m_handlersRan = false;
@@ -209,6 +319,14 @@ double ReportLayout::stretchedHeight(ReportBand *band)
 
 void ReportLayout::printBand(ReportBand *band, double x0, bool checkFit)
 {
+    const qsizetype depth = m_frames.size();
+    beginBand(band, x0, checkFit);
+    while (m_frames.size() > depth)
+        stepFrame();
+}
+
+void ReportLayout::beginBand(ReportBand *band, double x0, bool checkFit)
+{
     if (!band->isActive())
         return;
     if (band->hasHandlers())
@@ -229,14 +347,20 @@ void ReportLayout::printBand(ReportBand *band, double x0, bool checkFit)
     const int page = m_builder.currentPage();
     placeObjects(band, x0, top, height);
     m_y = top + height;
-    for (ReportObject *o : band->objects()) {
-        if (o->type() != ReportObject::Type::SubReport || !o->isVisible())
-            continue;
-        runSubReport(static_cast<ReportSubReport *>(o), x0, top);
-        if (m_builder.currentPage() == page)
-            m_y = std::max(m_y, top + height);
+    const bool hasSubReports = std::any_of(band->objects().cbegin(), band->objects().cend(), [](ReportObject *o) {
+        return o->type() == ReportObject::Type::SubReport;
+    });
+    if (!hasSubReports) {
+        Q_EMIT band->afterPrint();
+        return;
     }
-    Q_EMIT band->afterPrint();
+    Frame f{Frame::Band};
+    f.band = band;
+    f.x0 = x0;
+    f.top = top;
+    f.height = height;
+    f.page = page;
+    m_frames.append(f);
 }
 
 void ReportLayout::placeObjects(ReportBand *band, double x0, double top, double height)
@@ -347,7 +471,8 @@ void ReportLayout::moveLeftNeighbours(int count)
 void ReportLayout::placeText(ReportText *text, double x0, double top)
 {
     const QRectF box(x0 + text->left(), top + text->top(), text->width(), text->height());
-    const PageBuilder::TextSpec fmt = specOf(text);
+    PageBuilder::TextSpec fmt = specOf(text);
+    fmt.movable = m_neighbourOf.contains(text);
     if (text->type() == ReportObject::Type::SystemVariable) {
         auto *var = static_cast<ReportSystemVariable *>(text);
         if (var->needsPageCount()) {
@@ -368,26 +493,20 @@ void ReportLayout::placeText(ReportText *text, double x0, double top)
     m_builder.addText(fmt, box, text->text());
 }
 
-void ReportLayout::runSubReport(ReportSubReport *sub, double x0, double bandTop)
+void ReportLayout::startSubReport(ReportSubReport *sub, double x0, double bandTop)
 {
     Report *child = sub->childReport();
-    ReportPipeline *pipeline = child->pipeline();
-    ReportBand *detail = child->detail();
     m_y = bandTop + sub->top();
     if (m_rootNode >= 0 && sub->outlineNode())
         m_model->addOutlineNode({OutlineNode::SubReportNode, sub->outlineTitle().isEmpty() ? sub->name() : sub->outlineTitle(),
                                  m_builder.currentPage(), m_y, outlineParent()});
-    if (!pipeline) {
-        printBand(detail, x0 + sub->left(), true);
-        return;
+    Frame f{Frame::SubReport};
+    f.band = child->detail();
+    f.x0 = x0 + sub->left();
+    f.pipeline = child->pipeline();
+    if (f.pipeline) {
+        f.pipeline->first();
+        m_subReports.append({f.pipeline, 0});
     }
-    pipeline->first();
-    m_subReports.append({pipeline, 0});
-    while (!pipeline->eof()) {
-        printBand(detail, x0 + sub->left(), true);
-        pipeline->next();
-        ++m_subReports.last().row;
-    }
-    cutSpill();
-    m_subReports.removeLast();
+    m_frames.append(f);
 }

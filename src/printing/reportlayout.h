@@ -29,7 +29,38 @@ public:
     // Produces the pages. Exceptions of handlers and pipelines propagate.
     PageModelPtr run();
 
+    // The same in steps, for a viewer that shows pages while later ones are laid out:
+    // start() sets up and returns the pages, which layOut() adds to. After an exception
+    // the layout cannot go on.
+    PageModelPtr start();
+    // Lays out until `pages` pages are ready or the report ends; true once it ended and
+    // every page carries the final page count.
+    bool layOut(int pages);
+    bool isFinished() const { return m_state == State::Done; }
+    // Pages whose content is final but for the page count: every page once finished.
+    int readyPages() const;
+    // Page-count texts of pages ready before the end show the count as unknown ("?")
+    // until it is known.
+    void setProvisionalCounts(bool on) { m_provisionalCounts = on; }
+
 private:
+    enum class State { Rows, AfterRow, Done };
+    // A band whose sub-reports are still running, or a running sub-report: the layout
+    // keeps these so that it can stop after any row and go on later.
+    struct Frame
+    {
+        enum Kind { Band, SubReport } kind;
+        ReportBand *band = nullptr;  // the band, or the sub-report's detail band
+        double x0 = 0;
+        double top = 0;              // Band: where it began, and its height
+        double height = 0;
+        int page = 0;
+        qsizetype nextObject = 0;    // Band: the next object to look at for a sub-report
+        bool subRunning = false;     // Band: a sub-report of it has just run
+        ReportPipeline *pipeline = nullptr;  // SubReport
+        bool rowPrinted = false;     // SubReport: the current row's band has printed
+    };
+
     struct ActiveGroup
     {
         ReportGroup *group;
@@ -64,11 +95,19 @@ private:
 
     void openGroup(ReportGroup *group);
     void closeGroup();
-    // Prints a band at the current position; `checkFit` off for page header and footer.
+    // One step: a row of the report or of a sub-report, or the end.
+    void step();
+    void stepFrame();
+    void endLayout();
+    // Prints a band at the current position and all of its sub-reports; `checkFit` off
+    // for page header and footer.
     void printBand(ReportBand *band, double x0, bool checkFit);
+    // Prints a band's own objects; its sub-reports then run as frames.
+    void beginBand(ReportBand *band, double x0, bool checkFit);
     void placeObjects(ReportBand *band, double x0, double top, double height);
     void placeText(ReportText *text, double x0, double top);
-    void runSubReport(ReportSubReport *sub, double x0, double bandTop);
+    void startSubReport(ReportSubReport *sub, double x0, double bandTop);
+    void fillPageCounts(int page, int count);
     double stretchedHeight(ReportBand *band);
     void findLeftNeighbours();
     void cutSpill();
@@ -78,6 +117,9 @@ private:
     Report &m_report;
     std::shared_ptr<PageModel> m_model;
     PageBuilder m_builder;
+    State m_state = State::Rows;
+    QList<Frame> m_frames;
+    bool m_provisionalCounts = false;
     QDateTime m_printTime;
     double m_y = 0;
     double m_bodyTop = 0;

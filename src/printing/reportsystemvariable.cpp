@@ -15,6 +15,7 @@ bool ReportSystemVariable::needsPageCount() const
 QString ReportSystemVariable::textFor(int page, int count, const QDateTime &printTime) const
 {
     const FormatSettings &fs = FormatSettings::current();
+    const QString total = count > 0 ? QString::number(count) : u"?"_s;
     switch (m_kind) {
     case Kind::PrintDateTime:
         return formatDateTime(m_format.isEmpty() ? fs.shortDateFormat + u" hh:nn:ss"_s : m_format, printTime, fs);
@@ -25,11 +26,11 @@ QString ReportSystemVariable::textFor(int page, int count, const QDateTime &prin
     case Kind::PageNo:
         return QString::number(page);
     case Kind::PageCount:
-        return QString::number(count);
+        return total;
     case Kind::PageNoDesc:
-        return u"Página %1 de %2"_s.arg(page).arg(count);
+        return u"Página %1 de %2"_s.arg(page).arg(total);
     case Kind::PageSet:
-        return u"%1/%2"_s.arg(page).arg(count);
+        return u"%1/%2"_s.arg(page).arg(total);
     }
     return {};
 }

@@ -28,7 +28,8 @@ public:
     // pages), they move left by that overflow, on every page.
     void addLeftNeighbour(ReportObject *object) { m_leftNeighbours.append(object); }
     const QList<ReportObject *> &leftNeighbours() const { return m_leftNeighbours; }
-    // The text for page `page` (1-based) of `count`, printed at `printTime`.
+    // The text for page `page` (1-based) of `count`, printed at `printTime`; a count of 0
+    // is not known yet and shows as "?".
     QString textFor(int page, int count, const class QDateTime &printTime) const;
     // With no page known: the print time kinds with the current time, else empty.
     QString text() const override;

@@ -14,14 +14,29 @@ constexpr double kDpi = 1200.0;
 constexpr double kMmPerPx = 25.4 / kDpi;
 constexpr double kSlack = 1e-6;
 constexpr qsizetype kCachedLength = 64;
+// Widths kept per face. Most texts of a report recur (types, dates, headings) but codes and
+// weights do not; a full cache starts again, so it never grows with the report.
+constexpr size_t kCachedTexts = 4096;
 
 struct Face
 {
+    struct Entry
+    {
+        quint32 offset;
+        quint32 length;
+        double width;
+    };
     FontSpec fmt;
     QFontMetricsF metrics;
     StringIndex index;
-    std::vector<QString> texts;
-    std::vector<double> widths;
+    QString pool;  // the cached texts one after another
+    std::vector<Entry> entries;
+
+    QStringView text(int id) const
+    {
+        const Entry &e = entries[size_t(id)];
+        return QStringView(pool).mid(e.offset, e.length);
+    }
 };
 }
 
@@ -70,14 +85,19 @@ double TextMeasurer::width(int faceId, QStringView text) const
     if (text.size() > kCachedLength)
         return f.metrics.horizontalAdvance(text.toString()) * kMmPerPx;
     const size_t hash = StringIndex::hashOf(text);
-    const int id = f.index.find(text, hash, [&f](int i) { return QStringView(f.texts[size_t(i)]); });
+    const int id = f.index.find(text, hash, [&f](int i) { return f.text(i); });
     if (id >= 0)
-        return f.widths[size_t(id)];
-    QString key = text.toString();
-    const double w = f.metrics.horizontalAdvance(key) * kMmPerPx;
-    f.texts.push_back(std::move(key));
-    f.widths.push_back(w);
-    f.index.insert(hash, int(f.texts.size() - 1));
+        return f.entries[size_t(id)].width;
+    if (f.entries.size() >= kCachedTexts) {
+        f.entries.clear();
+        f.pool.resize(0);
+        f.index.clear();
+    }
+    const auto offset = quint32(f.pool.size());
+    f.pool += text;
+    const double w = f.metrics.horizontalAdvance(QString::fromRawData(f.pool.constData() + offset, text.size())) * kMmPerPx;
+    f.entries.push_back({offset, quint32(text.size()), w});
+    f.index.insert(hash, int(f.entries.size() - 1));
     return w;
 }
 

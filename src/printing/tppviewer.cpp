@@ -1,6 +1,7 @@
 // The screen viewer: draws a cached image of the shown page, rendered from the page model.
 #include "printing/tppviewer.h"
 
+#include "common/moduleerror.h"
 #include "printing/pagerenderer.h"
 #include "printing/printerdevice.h"
 #include "printing/report.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -79,13 +81,51 @@ void TppViewer::setReport(Report *report)
 
 void TppViewer::setPages(PageModelPtr pages)
 {
+    showPages(std::move(pages), true, 0);
+}
+
+void TppViewer::setGrowingPages(PageModelPtr pages, int ready)
+{
+    showPages(std::move(pages), false, ready);
+}
+
+void TppViewer::showPages(PageModelPtr pages, bool complete, int ready)
+{
     m_pages = std::move(pages);
+    m_complete = complete;
+    m_ready = ready;
     m_cachePage = -1;
     m_findIndex = -1;
     m_highlight = QRectF();
     rebuildOutline();
     m_page = -1;
     showPage(0);
+    Q_EMIT pagesChanged();
+}
+
+void TppViewer::pagesAdded(int ready)
+{
+    m_ready = ready;
+    extendOutline();
+    showPageStatus();
+    Q_EMIT pagesChanged();
+}
+
+void TppViewer::pagesCompleted()
+{
+    m_complete = true;
+    // The page counts are filled in now, and texts beside them may have moved.
+    m_cachePage = -1;
+    extendOutline();
+    showPageStatus();
+    viewport()->update();
+    Q_EMIT pagesChanged();
+}
+
+void TppViewer::waitForPages(int pages)
+{
+    if (!m_complete && pages > m_ready && m_report)
+        m_report->generateUntil(pages);
 }
 
 void TppViewer::setZoomSetting(ZoomSetting zoom)
@@ -150,7 +190,9 @@ QSize TppViewer::pageSizePx() const
 
 int TppViewer::PageCount() const
 {
-    return m_pages ? m_pages->pageCount() : 0;
+    if (!m_pages)
+        return 0;
+    return m_complete ? m_pages->pageCount() : m_ready;
 }
 
 void TppViewer::FirstPage()
@@ -170,11 +212,13 @@ void TppViewer::NextPage()
 
 void TppViewer::LastPage()
 {
+    waitForPages(std::numeric_limits<int>::max());
     GotoPage(PageCount());
 }
 
 void TppViewer::GotoPage(int absolutePageNo)
 {
+    waitForPages(absolutePageNo);
     if (PageCount() == 0)
         return;
     showPage(std::clamp(absolutePageNo, 1, PageCount()) - 1);
@@ -187,10 +231,15 @@ void TppViewer::showPage(int index)
     verticalScrollBar()->setValue(0);
     updateScrollBars();
     viewport()->update();
-    if (PageCount() > 0)
-        setStatus(u"Página %1 de %2"_s.arg(m_page + 1).arg(PageCount()));
+    showPageStatus();
     if (changed)
         Q_EMIT pageChanged();
+}
+
+void TppViewer::showPageStatus()
+{
+    if (PageCount() > 0 && m_page >= 0)
+        setStatus(u"Página %1 de %2"_s.arg(m_page + 1).arg(m_complete ? QString::number(PageCount()) : u"?"_s));
 }
 
 void TppViewer::setStatus(const QString &status)
@@ -204,6 +253,9 @@ void TppViewer::setStatus(const QString &status)
 void TppViewer::Print()
 {
     if (!m_pages)
+        return;
+    // Printed pages always carry the final page count.
+    if (!m_complete && (!m_report || !m_report->generateUntil(std::numeric_limits<int>::max()) || !m_complete))
         return;
     const PrintOutcome outcome = PrinterDevice::print(*m_pages, m_report ? m_report->output().showPrintDialog : true, this);
     // Where the report went, a fitted paper or a waiting job: said in the status line.
@@ -233,19 +285,28 @@ void TppViewer::setOutlineVisible(bool visible)
 void TppViewer::rebuildOutline()
 {
     m_outline->clear();
+    m_outlineItems.clear();
+    extendOutline();
+}
+
+// Nodes are only ever added to a page model, so a growing one needs only its new ones.
+void TppViewer::extendOutline()
+{
     if (!m_pages)
         return;
-    QList<QTreeWidgetItem *> items;
-    for (const OutlineNode &node : m_pages->outline()) {
-        auto *item = node.parent >= 0 && node.parent < items.size() ? new QTreeWidgetItem(items.at(node.parent))
-                                                                    : new QTreeWidgetItem(m_outline);
+    const QList<OutlineNode> &nodes = m_pages->outline();
+    for (qsizetype i = m_outlineItems.size(); i < nodes.size(); ++i) {
+        const OutlineNode &node = nodes.at(i);
+        auto *item = node.parent >= 0 && node.parent < m_outlineItems.size()
+                         ? new QTreeWidgetItem(m_outlineItems.at(node.parent))
+                         : new QTreeWidgetItem(m_outline);
         item->setText(0, node.title);
         item->setData(0, Qt::UserRole, node.page);
         item->setData(0, Qt::UserRole + 1, node.y);
-        items.append(item);
+        if (m_outlineItems.isEmpty())
+            item->setExpanded(true);
+        m_outlineItems.append(item);
     }
-    if (!items.isEmpty())
-        items.first()->setExpanded(true);
 }
 
 bool TppViewer::findText(const QString &text)
@@ -256,7 +317,8 @@ bool TppViewer::findText(const QString &text)
         m_findText = text;
         m_findIndex = -1;
     }
-    const QList<PageModel::Hit> hits = m_pages->find(text);
+    QList<PageModel::Hit> hits = m_pages->find(text);
+    hits.removeIf([this](const PageModel::Hit &h) { return h.page >= PageCount(); });
     if (m_findIndex + 1 >= hits.size()) {
         m_findIndex = -1;
         m_highlight = QRectF();
@@ -264,11 +326,22 @@ bool TppViewer::findText(const QString &text)
         return false;
     }
     const PageModel::Hit hit = hits.at(++m_findIndex);
-    m_highlight = m_pages->page(hit.page).items.at(hit.item).box();
-    GotoPage(hit.page + 1);
-    verticalScrollBar()->setValue(int(m_highlight.top() * scale()));
-    viewport()->update();
+    showMatch(hit.page, m_pages->page(hit.page).items.at(hit.item).box());
     return true;
+}
+
+void TppViewer::showMatch(int page, const QRectF &box)
+{
+    m_highlight = box;
+    m_highlightPage = box.isNull() ? -1 : page;
+    if (!box.isNull()) {
+        GotoPage(page + 1);
+        // The match a third down the view, not against its top edge.
+        const double s = scale();
+        verticalScrollBar()->setValue(int(m_deadSpace + box.top() * s - viewport()->height() / 3));
+        horizontalScrollBar()->setValue(int(m_deadSpace + box.center().x() * s - viewport()->width() / 2));
+    }
+    viewport()->update();
 }
 
 QImage TppViewer::renderPage(int index, double pixelsPerMm) const
@@ -309,7 +382,7 @@ void TppViewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), m_background);
-    if (!m_pages || m_page < 0 || m_page >= m_pages->pageCount())
+    if (!m_pages || m_page < 0 || m_page >= PageCount())
         return;
     const double s = scale();
     const QSize page = pageSizePx();
@@ -318,20 +391,26 @@ void TppViewer::paintEvent(QPaintEvent *)
     if (contentW < viewport()->width())
         x = (viewport()->width() - page.width()) / 2;
     const int y = m_deadSpace - verticalScrollBar()->value();
-    if (double(page.width()) * page.height() > kMaxImagePixels) {
-        m_cache = QImage();
-        m_cachePage = -1;
-        painter.fillRect(QRect(QPoint(x, y), page).intersected(viewport()->rect()), m_pageColor);
-        PageRenderer::render(painter, *m_pages, m_page, s, QPointF(x, y));
-    } else {
-        if (m_cachePage != m_page || m_cacheScale != s) {
-            m_cache = renderPage(m_page, s);
-            m_cachePage = m_page;
-            m_cacheScale = s;
+    try {
+        if (double(page.width()) * page.height() > kMaxImagePixels) {
+            m_cache = QImage();
+            m_cachePage = -1;
+            painter.fillRect(QRect(QPoint(x, y), page).intersected(viewport()->rect()), m_pageColor);
+            PageRenderer::render(painter, *m_pages, m_page, s, QPointF(x, y));
+        } else {
+            if (m_cachePage != m_page || m_cacheScale != s) {
+                m_cache = renderPage(m_page, s);
+                m_cachePage = m_page;
+                m_cacheScale = s;
+            }
+            painter.drawImage(QPoint(x, y), m_cache);
         }
-        painter.drawImage(QPoint(x, y), m_cache);
+    } catch (const ModuleError &e) {
+        // A damaged page of an opened archive: the page stays blank and the status says why.
+        painter.fillRect(QRect(QPoint(x, y), page).intersected(viewport()->rect()), m_pageColor);
+        setStatus(e.message());
     }
-    if (!m_highlight.isNull()) {
+    if (!m_highlight.isNull() && m_highlightPage == m_page) {
         const QRectF r(x + m_highlight.x() * s, y + m_highlight.y() * s, m_highlight.width() * s, m_highlight.height() * s);
         painter.fillRect(r, QColor(255, 230, 0, 90));
     }

@@ -12,6 +12,7 @@
 
 class QScrollBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 class Report;
 
 // One scroll bar of the viewer's scroll box. Range is the extent of the page and its
@@ -61,6 +62,15 @@ public:
     // Shows these pages (the screen device's entry point), from page 1.
     void setPages(PageModelPtr pages);
     PageModelPtr pages() const { return m_pages; }
+    // Shows pages the attached report is still laying out, from page 1: the first `ready`
+    // of them are done but for their page counts. The report tells the viewer of more
+    // with pagesAdded() and of the end with pagesCompleted(); until then the count is
+    // shown as unknown, and going to a page not laid out yet waits for it.
+    void setGrowingPages(PageModelPtr pages, int ready);
+    void pagesAdded(int ready);
+    void pagesCompleted();
+    // Every page is laid out.
+    bool pagesComplete() const { return m_complete; }
 
     ZoomSetting zoomSetting() const { return m_zoom; }
     void setZoomSetting(ZoomSetting zoom);
@@ -81,9 +91,10 @@ public:
     void PriorPage();
     void NextPage();
     void LastPage();
-    // Clamps to the pages there are.
+    // Clamps to the pages there are, once the page is laid out.
     void GotoPage(int absolutePageNo);
     int AbsolutePageNo() const { return m_page + 1; }
+    // The pages that can be shown: those laid out so far.
     int PageCount() const;
     QString Status() const { return m_status; }
     // Prints the attached report's pages (the printer device with its dialog); Status()
@@ -101,6 +112,9 @@ public:
     // page and highlights the text; false when there is no further match.
     bool findText(const QString &text);
     QRectF highlight() const { return m_highlight; }
+    // Highlights `box` (mm) on page `page` (0-based) and scrolls it into view; an empty
+    // box clears the highlight.
+    void showMatch(int page, const QRectF &box);
 
     // A page as the screen shows it (tests, thumbnails); a scale that would give an
     // image of more than 32 mega-pixels is lowered to fit.
@@ -109,6 +123,8 @@ public:
 Q_SIGNALS:
     void pageChanged();
     void statusChanged();
+    // New pages, more of them laid out, or their count final.
+    void pagesChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -116,14 +132,21 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void showPages(PageModelPtr pages, bool complete, int ready);
     void showPage(int index);
     void setStatus(const QString &status);
+    void showPageStatus();
     void updateScrollBars();
     void rebuildOutline();
+    void extendOutline();
+    // Lays out up to page `pages` when it is not there yet.
+    void waitForPages(int pages);
     QSize pageSizePx() const;
 
     QPointer<Report> m_report;
     PageModelPtr m_pages;
+    bool m_complete = true;
+    int m_ready = 0;
     int m_page = 0;
     ZoomSetting m_zoom = ZoomSetting::PageWidth;
     int m_percent = 100;
@@ -132,9 +155,11 @@ private:
     QColor m_background = Qt::gray;
     QString m_status;
     QTreeWidget *m_outline = nullptr;
+    QList<QTreeWidgetItem *> m_outlineItems;
     QString m_findText;
     int m_findIndex = -1;
     QRectF m_highlight;
+    int m_highlightPage = -1;
     mutable QImage m_cache;
     mutable int m_cachePage = -1;
     mutable double m_cacheScale = 0;

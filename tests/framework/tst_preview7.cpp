@@ -8,6 +8,7 @@
 #include "framework/tnumedit.h"
 #include "printing/memorypipeline.h"
 #include "printing/printerdevice.h"
+#include "printing/progressivelayout.h"
 #include "printing/report.h"
 #include "printing/reportband.h"
 #include "printing/reportdbtext.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -26,11 +28,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Fails the first `failures` generations, like a query that cannot open.
+// Fails the first `failures` generations, like a query that cannot open, and once on
+// reaching row `failAtRow`, like a connection lost while the pages are laid out.
 class FlakyPipeline : public MemoryPipeline
 {
 public:
     int failures = 0;
+    int failAtRow = -1;
     void first() override
     {
         if (failures > 0) {
@@ -38,6 +42,14 @@ public:
             throw ModuleError(u"ORA-03113: fim de arquivo no canal de comunicação"_s);
         }
         MemoryPipeline::first();
+    }
+    void next() override
+    {
+        MemoryPipeline::next();
+        if (position() == failAtRow) {
+            failAtRow = -1;
+            throw ModuleError(u"ORA-03114: não conectado ao ORACLE"_s);
+        }
     }
 };
 
@@ -97,6 +109,8 @@ private Q_SLOTS:
     void badPageNumberShowsErrorAndKeepsPage_data();
     void badPageNumberShowsErrorAndKeepsPage();
     void generationErrorIsShownAndRetriedOnNextEntry();
+    void laterPagesFollowAndTheirFailureIsShownAndRetried();
+    void hiddenWindowLaysNoFurtherPagesOut();
     void executeIsModalAndEscapeEndsIt();
     void executePagesShowsAnOpenedArchive();
 
@@ -422,7 +436,8 @@ void tst_Preview7::menuShortcutsWorkFromAnyControl()
     for (QAction *a : m_window->PopupMenu1()->actions())
         entries << (a->isSeparator() ? u"-"_s : a->text() + u" "_s + a->shortcut().toString());
     QCOMPARE(entries, (QStringList{u"Imprime Ctrl+P"_s, u"-"_s, u"Ir para página ... Ctrl+G"_s,
-                                   u"Zoom Ctrl+Z"_s, u"-"_s, u"Sair Esc"_s}));
+                                   u"Zoom Ctrl+Z"_s, u"Localizar texto Ctrl+F"_s, u"-"_s,
+                                   u"Sair Esc"_s}));
 
     QTest::keyClick(m_window->NumEdit1(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), m_window->AdrockComboBox1());
@@ -506,6 +521,49 @@ void tst_Preview7::generationErrorIsShownAndRetriedOnNextEntry()
     QVERIFY(m_window->Executed());
     QCOMPARE(m_window->ppViewer1()->PageCount(), 3);
     QCOMPARE(m_messages.size(), 1);
+}
+
+void tst_Preview7::laterPagesFollowAndTheirFailureIsShownAndRetried()
+{
+    ProgressiveLayout::setSlicesForTesting(0, 1);
+    const auto restore = qScopeGuard([] { ProgressiveLayout::setSlicesForTesting(10, 40); });
+    m_report = std::make_unique<PagedReport>(40);
+    m_report->pipeline.failAtRow = 20;
+    m_window = new TCF_Preview7;
+    m_window->ppViewer1()->setReport(&m_report->report);
+    m_window->show();
+    QApplication::setActiveWindow(m_window);
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    TppViewer *viewer = m_window->ppViewer1();
+    QTRY_COMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().startsWith(u"ORA-03114"_s));
+    QVERIFY(!m_window->Executed());
+    QVERIFY(viewer->PageCount() >= 1 && viewer->PageCount() < 40);
+
+    // Entering the box again lays the report out again, to its end.
+    QTest::keyClick(m_window->NumEdit1(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(m_window->AdrockComboBox1(), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(m_window->Executed());
+    QTRY_VERIFY(viewer->pagesComplete());
+    QCOMPARE(viewer->PageCount(), 40);
+    QCOMPARE(m_window->L_Status()->text(), u"Página 1 de 40"_s);
+    QCOMPARE(m_messages.size(), 1);
+}
+
+void tst_Preview7::hiddenWindowLaysNoFurtherPagesOut()
+{
+    // A page per turn of the event loop: far from the end when the window is up.
+    ProgressiveLayout::setSlicesForTesting(0, 0);
+    const auto restore = qScopeGuard([] { ProgressiveLayout::setSlicesForTesting(10, 40); });
+    open(3000);
+    QVERIFY(m_report->report.isGenerating());
+    QCOMPARE(m_window->L_Status()->text(), u"Página 1 de ?"_s);
+    m_window->hide();
+    QVERIFY(!m_report->report.isGenerating());
+    const int pages = m_window->ppViewer1()->PageCount();
+    QTest::qWait(20);
+    QCOMPARE(m_window->ppViewer1()->PageCount(), pages);
+    QVERIFY(pages < 3000);
 }
 
 void tst_Preview7::executeIsModalAndEscapeEndsIt()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <bit>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,64 @@ QByteArray alteredArchive(Change change)
     return ReportArchive::toBytes(m);
 }
 
+// The first version's file, written field by field as it was: one payload with every
+// table and page, and its CRC-16.
+QByteArray version1Bytes(const PageModel &m)
+{
+    const auto putF = [](QDataStream &s, float v) { s << std::bit_cast<quint32>(v); };
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_4);
+    s << m.pageSize().width() << m.pageSize().height() << m.documentName();
+    s << quint32(m.fonts().size());
+    for (const FontSpec &f : m.fonts())
+        s << f.family << f.pointSize << f.bold << f.italic << f.ascent << f.descent << f.lineHeight;
+    s << quint32(m.textStyles().size());
+    for (const TextStyle &t : m.textStyles())
+        s << t.font << t.color << t.clip;
+    s << quint32(m.pens().size());
+    for (const PenStyle &p : m.pens()) {
+        s << p.color;
+        putF(s, p.width);
+    }
+    s << quint32(m.fills().size());
+    for (const FillStyle &f : m.fills()) {
+        s << f.penColor;
+        putF(s, f.penWidth);
+        s << f.brushColor << f.filled;
+    }
+    s << quint32(m.outline().size());
+    for (const OutlineNode &n : m.outline())
+        s << quint8(n.kind) << n.title << qint32(n.page) << n.y << qint32(n.parent);
+    s << quint32(m.pageCount());
+    for (int i = 0; i < m.pageCount(); ++i) {
+        const PageData &p = m.page(i);
+        s << p.pool << quint32(p.items.size());
+        for (const Primitive &it : p.items) {
+            for (const float v : {it.x, it.y, it.w, it.h})
+                putF(s, v);
+            s << it.style << it.kind << it.flags << it.data;
+        }
+        s << quint32(p.lines.size());
+        for (const TextLine &l : p.lines) {
+            s << l.offset << l.length << l.last;
+            putF(s, l.dx);
+        }
+    }
+    QByteArray out;
+    QDataStream o(&out, QIODevice::WriteOnly);
+    o.setVersion(QDataStream::Qt_6_4);
+    o << quint32(0x50455241) << quint16(1) << payload << quint16(qChecksum(payload));
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 QImage render(const PageModel &m, int page)
 {
     QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
@@ -68,6 +127,8 @@ private Q_SLOTS:
     void absurdValuesAreRefused_data();
     void absurdValuesAreRefused();
     void unwritablePathReportsTheFileError();
+    void firstVersionArchivesStillOpen();
+    void openingReadsOnlyThePagesShown();
 };
 
 void TestReportArchive::roundTripGivesTheSamePages()
@@ -166,6 +227,57 @@ void TestReportArchive::unwritablePathReportsTheFileError()
     const QString path = dir.filePath(u"missing/folder/report.raf"_s);
     QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::save(*sampleModel(), path));
     QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+void TestReportArchive::firstVersionArchivesStillOpen()
+{
+    const PageModelPtr original = sampleModel();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"old.raf"_s);
+    writeFile(path, version1Bytes(*original));
+    QVERIFY(ReportArchive::load(path) == *original);
+    const PageModelPtr opened = ReportArchive::open(path);
+    QVERIFY(*opened == *original);
+    QVERIFY(ReportArchive::fromBytes(version1Bytes(*original)) == *original);
+
+    // Its checks hold as they did.
+    QByteArray damaged = version1Bytes(*original);
+    damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x5a);
+    QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::fromBytes(damaged));
+    QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::fromBytes(version1Bytes(*original).chopped(1)));
+}
+
+// A page index lets a viewer show a page of a large archive at once: only the pages asked
+// for are read, each checked then. A damaged page fails when it is shown, and reading the
+// whole archive refuses it.
+void TestReportArchive::openingReadsOnlyThePagesShown()
+{
+    LayoutFixture f;
+    f.rows.setRows({u"N"_s}, numberedRows(u"linha "_s, 60));
+    f.report.detail()->setHeight(10);
+    LayoutFixture::fieldText(f.report.detail(), u"N"_s);
+    const PageModelPtr original = f.report.generate();
+    QCOMPARE(original->pageCount(), 10);
+    QByteArray bytes = ReportArchive::toBytes(*original);
+    // Damage the last page's text: the pages are stored in order, the index after them.
+    const qsizetype at = bytes.lastIndexOf(QByteArray("l\0i\0n\0h\0a", 9));
+    QVERIFY(at > bytes.size() / 2);
+    bytes[at] = 'L';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"large.raf"_s);
+    writeFile(path, bytes);
+
+    const PageModelPtr opened = ReportArchive::open(path);
+    QCOMPARE(opened->pageCount(), 10);
+    QCOMPARE(textsOn(*opened, 0), textsOn(*original, 0));
+    QCOMPARE(textsOn(*opened, 8), textsOn(*original, 8));
+    try {
+        opened->page(9);
+        QFAIL("a damaged page was accepted");
+    } catch (const ModuleError &e) {
+        QCOMPARE(e.message(), u"The report archive is truncated or damaged."_s);
+    }
+    QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::load(path));
 }
 
 QTEST_MAIN(TestReportArchive)

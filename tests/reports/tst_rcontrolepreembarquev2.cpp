@@ -154,6 +154,8 @@ void TestRControlePreEmbarqueV2::previewDrivenByTheUser()
         TCF_Preview7 *preview = CF_Preview7;
         QVERIFY(preview);
         QTRY_VERIFY(preview->Executed());
+        // The first page shows at once; the others follow on the event loop.
+        QTRY_VERIFY(preview->ppViewer1()->pagesComplete());
         const PageModelPtr pages = m_form->ppRelatorio()->pages();
         pagesSeen = pages->pageCount();
         title = pages->texts(0).value(3).text;

@@ -3,12 +3,15 @@
 // two orders, a table that runs over a page, and the empty report.
 #include "common/formatsettings.h"
 #include "printing/memorypipeline.h"
+#include "printing/pagerenderer.h"
 #include "printing/report.h"
 #include "printing/reportdbtext.h"
 #include "printing/textmeasurer.h"
 #include "reports/relatoriopreembarque.h"
 
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -346,6 +349,46 @@ private Q_SLOTS:
             for (const QString &t : textsOn(*pages, page))
                 printed += t.startsWith(u'L') ? 1 : 0;
         QCOMPARE(printed, 60);
+    }
+
+    // Each row draws its own column rules; on the page they are one line per column, and
+    // the page looks exactly as it did with the rows' own pieces.
+    void columnRulesAreOneLinePerPageAndDrawTheSame()
+    {
+        const QList<int> types = {1, 1, 2, 4, 4, 5, 5, 5, 6, 7, 3, 3, 4, 6, 6};
+        const auto layOut = [&](bool merge) {
+            auto f = std::make_unique<Fixture>();
+            for (int i = 0; i < 45; ++i)
+                f->recordsByProduct[7] << record(types.at(i % types.size()), u"C%1"_s.arg(i));
+            f->recordsByProduct[8] = {record(4, u"D1"_s), record(4, u"D2"_s), record(1, u"D3"_s)};
+            f->report.ppRelatorio()->setMergesLinesForTesting(merge);
+            return f->run({row(7, 100), row(8, 101), row(8, 102)});
+        };
+        const PageModelPtr merged = layOut(true);
+        const PageModelPtr pieces = layOut(false);
+        QCOMPARE(merged->pageCount(), 3);
+        QCOMPARE(pieces->pageCount(), 3);
+        const double pxPerMm = 100 / 25.4;
+        for (int page = 0; page < 3; ++page) {
+            int vertical = 0, lines = 0, pieceLines = 0;
+            for (const Primitive &p : merged->page(page).items) {
+                lines += p.kind == Primitive::Line;
+                vertical += p.kind == Primitive::Line && p.w == 0;
+            }
+            for (const Primitive &p : pieces->page(page).items)
+                pieceLines += p.kind == Primitive::Line;
+            // Eleven rules, also where one product's two tables follow each other.
+            QCOMPARE(vertical, 11);
+            QVERIFY2(lines * 3 < pieceLines, qPrintable(u"%1 lines against %2"_s.arg(lines).arg(pieceLines)));
+            QImage a(qCeil(297 * pxPerMm), qCeil(210 * pxPerMm), QImage::Format_ARGB32_Premultiplied);
+            QImage b = a;
+            a.fill(Qt::white);
+            b.fill(Qt::white);
+            QPainter pa(&a), pb(&b);
+            PageRenderer::render(pa, *merged, page, pxPerMm);
+            PageRenderer::render(pb, *pieces, page, pxPerMm);
+            QVERIFY2(a == b, qPrintable(u"page %1 draws differently"_s.arg(page + 1)));
+        }
     }
 
     void noReportRowsGiveOneBlankPage()

@@ -1,0 +1,28 @@
+// The values of a report archive: a page model's tables and its pages as QDataStream data.
+// Everything read is checked before it is used, so a damaged file can never index past a
+// table nor hand a device absurd sizes.
+#pragma once
+
+#include "printing/pagemodel.h"
+
+class QDataStream;
+
+namespace ArchiveCodec {
+
+// ModuleError "The report archive is truncated or damaged."
+[[noreturn]] void damaged();
+// Refuses a stream in error or a count of items that the bytes left cannot hold.
+void checkCount(QDataStream &s, quint32 count, qint64 minBytesEach);
+
+// Page size, document name, fonts, text styles, pens, fills and outline.
+void writeTables(QDataStream &s, const PageModel &m);
+void readTables(QDataStream &s, PageModel &m);
+// Refuses outline nodes of pages the archive lacks.
+void checkOutline(const PageModel &m, int pageCount);
+
+// One page: its text pool, items and text lines; `tables` is the model whose style tables
+// the items refer to.
+void writePage(QDataStream &s, const PageData &page);
+PageData readPage(QDataStream &s, const PageModel &tables);
+
+} // namespace ArchiveCodec
