@@ -1,8 +1,11 @@
 // Benchmark of the report engine on a generated report shaped like the pre-shipment
-// table (page header, group header, rows of 10 cells and 12 lines, page footer): layout,
+// table (page header, group header, rows of 10 cells and 12 lines, page footer): layout
+// (the first one in a fresh process, and again once the process has measured its texts),
 // PDF output and screen rendering in pages per second, page-model memory per page, and in
-// the same run the floor: the same primitives drawn straight with QPainter.
-// Usage: bench_engine [PAGES] [PDF_PATH] [layout]
+// the same run the floor: the same primitives drawn straight with QPainter. Every figure
+// is the median of five runs with their range.
+// Usage: bench_engine [PAGES] [PDF_PATH] [layout]; bench_engine --cold PAGES prints the
+// seconds of one first layout (run by the benchmark itself in fresh processes).
 #include "benchreport.h"
 
 #include "common/formatsettings.h"
@@ -25,6 +28,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -34,17 +38,6 @@ namespace {
 
 constexpr int kRowsPerGroup = 64;  // two pages per product
 const double kCols[] = {0, 57.679, 75.936, 114.829, 148.409, 180.401, 197.334, 216.12, 238.919, 258.498, 282.84};
-
-qint64 peakRssKb()
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
 
 ReportDBText *text(ReportBand *band, const QString &field, double x, double y, double w, double h, double pt,
                    TextAlignment align = TextAlignment::Left)
@@ -279,100 +272,143 @@ std::vector<QFont> floorFonts(const PageModel &m, double pxPerMm, double dpi)
     return fonts;
 }
 
+constexpr int kRuns = 5;
+
+// The seconds of the first layout in a fresh process, read from a child run.
+double coldLayoutSeconds(int pages)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {u"--cold"_s, QString::number(pages)});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return 0;
+    return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble();
+}
+
+int lineCount(const PageModel &m)
+{
+    int lines = 0;
+    for (int p = 0; p < m.pageCount(); ++p)
+        for (const Primitive &it : m.page(p).items)
+            lines += it.kind == Primitive::Line;
+    return lines;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    FormatSettings::current() = FormatSettings::brazilian();
+    if (argc > 2 && qstrcmp(argv[1], "--cold") == 0) {
+        Bench bench(std::max(2, atoi(argv[2])));
+        Stopwatch clock;
+        bench.report.generate();
+        QTextStream(stdout) << QString::number(clock.seconds(), 'f', 6) << '\n';
+        return 0;
+    }
     const int pagesWanted = argc > 1 ? std::max(2, atoi(argv[1])) : 1000;
     QTemporaryDir dir;
     const QString pdfPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(u"bench.pdf"_s);
-    ReportFonts::ensureRegistered();
 
-    FormatSettings::current() = FormatSettings::brazilian();
+    Samples cold;
+    for (int i = 0; i < kRuns; ++i)
+        cold.add(coldLayoutSeconds(pagesWanted));
+
     Bench bench(pagesWanted);
-    bench.report.generate();  // warms the font caches
+    bench.report.generate();  // measures the texts and loads the fonts
     if (argc > 3 && qstrcmp(argv[3], "layout") == 0) {
         // Profiling aid: layout only.
         for (int i = 0; i < 5; ++i)
             bench.report.generate();
         return 0;
     }
-    // Each measure is the best of a few runs: the machine is shared.
-    const qint64 rssBefore = peakRssKb();
-    Stopwatch layoutClock;
-    PageModelPtr model = bench.report.generate();
-    double layoutSec = layoutClock.seconds();
-    const qint64 rssAfter = peakRssKb();
-    const int pages = model->pageCount();
-    for (int i = 0; i < 2; ++i) {
+    Samples warm, layoutGrowth;
+    PageModelPtr model;
+    for (int i = 0; i < kRuns; ++i) {
+        model.reset();
+        const qint64 before = residentKb();
+        resetPeakResident();
         Stopwatch clock;
         model = bench.report.generate();
-        layoutSec = std::min(layoutSec, clock.seconds());
+        warm.add(clock.seconds());
+        layoutGrowth.add(double(peakResidentKb() - before) / model->pageCount());
     }
+    const int pages = model->pageCount();
+    bench.report.setMergesLinesForTesting(false);
+    const int pieceLines = lineCount(*bench.report.generate());
+    bench.report.setMergesLinesForTesting(true);
 
-    double pdfSec = 1e9;
-    for (int i = 0; i < 2; ++i) {
+    Samples pdf, floorPdf, pdfRatio;
+    const double pdfPxPerMm = 1200 / 25.4;
+    const auto floorPdfItems = floorOf(*model, pdfPxPerMm);
+    for (int run = 0; run < kRuns; ++run) {
         Stopwatch clock;
         PdfDevice::write(*model, pdfPath);
-        pdfSec = std::min(pdfSec, clock.seconds());
-    }
+        const double pdfSeconds = clock.seconds();
+        pdf.add(pdfSeconds);
 
-    const double pdfPxPerMm = 1200 / 25.4;
-    const auto floorPdf = floorOf(*model, pdfPxPerMm);
-    double floorPdfSec = 1e9;
-    for (int run = 0; run < 2; ++run) {
         QFile file(dir.filePath(u"floor.pdf"_s));
         file.open(QIODevice::WriteOnly);
         QPdfWriter writer(&file);
         writer.setResolution(1200);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
         const auto fonts = floorFonts(*model, pdfPxPerMm, 1200);
-        Stopwatch clock;
+        Stopwatch floorClock;
         QPainter painter(&writer);
         painter.setRenderHint(QPainter::Antialiasing);
         for (int p = 0; p < pages; ++p) {
             if (p > 0)
                 writer.newPage();
-            drawFloor(painter, floorPdf[size_t(p)], fonts, pdfPxPerMm);
+            drawFloor(painter, floorPdfItems[size_t(p)], fonts, pdfPxPerMm);
         }
         painter.end();
-        floorPdfSec = std::min(floorPdfSec, clock.seconds());
+        floorPdf.add(floorClock.seconds());
+        pdfRatio.add(pdfSeconds / floorClock.seconds());
     }
 
     // Screen: a page-width view of about 1200 pixels.
     const double screenPxPerMm = 1200 / 297.0;
     QImage image(1200, qRound(210 * screenPxPerMm), QImage::Format_ARGB32_Premultiplied);
-    Stopwatch screenClock;
-    for (int p = 0; p < pages; ++p) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        PageRenderer::render(painter, *model, p, screenPxPerMm);
-    }
-    const double screenSec = screenClock.seconds();
     const auto floorImg = floorOf(*model, screenPxPerMm);
     const auto imgFonts = floorFonts(*model, screenPxPerMm, image.logicalDpiY());
-    Stopwatch floorImgClock;
-    for (int p = 0; p < pages; ++p) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        drawFloor(painter, floorImg[size_t(p)], imgFonts, screenPxPerMm);
+    Samples screen, floorScreen;
+    for (int run = 0; run < kRuns; ++run) {
+        Stopwatch screenClock;
+        for (int p = 0; p < pages; ++p) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            PageRenderer::render(painter, *model, p, screenPxPerMm);
+        }
+        screen.add(pages / screenClock.seconds());
+        Stopwatch floorImgClock;
+        for (int p = 0; p < pages; ++p) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            drawFloor(painter, floorImg[size_t(p)], imgFonts, screenPxPerMm);
+        }
+        floorScreen.add(pages / floorImgClock.seconds());
     }
-    const double floorImgSec = floorImgClock.seconds();
 
+    // A rate's range comes from the times' range, the other way round.
+    const auto perSecond = [pages](const Samples &seconds) -> QString {
+        return QString::number(pages / seconds.median(), 'f', 0) + u" ("_s + QString::number(pages / seconds.max(), 'f', 0)
+               + QChar(0x2013) + QString::number(pages / seconds.min(), 'f', 0) + u")"_s;
+    };
     const QString b = u"engine"_s;
     reportMeasure(b, u"pages"_s, QString::number(pages));
-    reportMeasure(b, u"layout pages/s"_s, QString::number(pages / layoutSec, 'f', 0));
-    reportMeasure(b, u"pdf pages/s"_s, QString::number(pages / pdfSec, 'f', 0));
-    reportMeasure(b, u"pdf floor pages/s"_s, QString::number(pages / floorPdfSec, 'f', 0));
-    reportMeasure(b, u"pdf time / floor"_s, QString::number(pdfSec / floorPdfSec, 'f', 2));
-    reportMeasure(b, u"layout speed / pdf speed"_s, QString::number(pdfSec / layoutSec, 'f', 1));
-    reportMeasure(b, u"screen pages/s"_s, QString::number(pages / screenSec, 'f', 0));
-    reportMeasure(b, u"screen floor pages/s"_s, QString::number(pages / floorImgSec, 'f', 0));
+    reportMeasure(b, u"layout pages/s, first in a fresh process"_s, perSecond(cold));
+    reportMeasure(b, u"layout pages/s, again in the same process"_s, perSecond(warm));
+    reportMeasure(b, u"lines per page, rows' own pieces / joined"_s,
+                  u"%1 / %2"_s.arg(double(pieceLines) / pages, 0, 'f', 1).arg(double(lineCount(*model)) / pages, 0, 'f', 1));
+    reportMeasure(b, u"pdf pages/s"_s, perSecond(pdf));
+    reportMeasure(b, u"pdf floor pages/s"_s, perSecond(floorPdf));
+    reportSamples(b, u"pdf time / floor"_s, pdfRatio, 2);
+    reportSamples(b, u"screen pages/s"_s, screen, 0);
+    reportSamples(b, u"screen floor pages/s"_s, floorScreen, 0);
     reportMeasure(b, u"page model bytes/page"_s, QString::number(model->memoryUse() / pages));
-    reportMeasure(b, u"peak RSS growth KB/page"_s, QString::number(double(rssAfter - rssBefore) / pages, 'f', 1));
+    reportSamples(b, u"layout peak memory growth KiB/page"_s, layoutGrowth, 1);
     reportMeasure(b, u"pdf bytes/page"_s, QString::number(QFileInfo(pdfPath).size() / pages));
     return 0;
 }

@@ -1,5 +1,6 @@
 // Benchmark: a three-table join with GROUP BY read through the data layer's Query and
-// through the bare sqlite3 library, in the same run; prints the best times and their ratio.
+// through the bare sqlite3 library, in the same run; prints the median times and ratio of
+// the runs, with their range.
 // Usage: bench_query PATH [REPETITIONS]; the user is "demo", the password comes from
 // PREEMBARQUE_PASSWORD.
 #include "benchreport.h"
@@ -10,8 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <sqlite3.h>
-#include <algorithm>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -88,21 +87,23 @@ int main(int argc, char **argv)
         qint64 rows = runBare(bare);
         if (runLayer(conn) != rows)
             throw ModuleError(u"the data layer read a different number of rows"_s);
-        double bestBare = std::numeric_limits<double>::max();
-        double bestLayer = std::numeric_limits<double>::max();
+        Samples bareMs, layerMs, ratio;
         for (int i = 0; i < repetitions; ++i) {
             Stopwatch b;
             runBare(bare);
-            bestBare = std::min(bestBare, b.seconds());
+            const double bareSeconds = b.seconds();
             Stopwatch l;
             runLayer(conn);
-            bestLayer = std::min(bestLayer, l.seconds());
+            const double layerSeconds = l.seconds();
+            bareMs.add(bareSeconds * 1000);
+            layerMs.add(layerSeconds * 1000);
+            ratio.add(layerSeconds / bareSeconds);
         }
         const QString name = u"3-table join + GROUP BY"_s;
         reportMeasure(name, u"rows"_s, QString::number(rows));
-        reportMeasure(name, u"bare sqlite3 best (ms)"_s, QString::number(bestBare * 1000, 'f', 1));
-        reportMeasure(name, u"data layer best (ms)"_s, QString::number(bestLayer * 1000, 'f', 1));
-        reportMeasure(name, u"data layer / bare"_s, QString::number(bestLayer / bestBare, 'f', 3));
+        reportSamples(name, u"bare sqlite3 (ms)"_s, bareMs, 1);
+        reportSamples(name, u"data layer (ms)"_s, layerMs, 1);
+        reportSamples(name, u"data layer / bare"_s, ratio, 3);
     } catch (const ModuleError &e) {
         QTextStream(stderr) << "bench_query: " << e.message() << '\n';
         sqlite3_close(bare);

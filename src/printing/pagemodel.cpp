@@ -1,6 +1,10 @@
 // Style tables, page access and text queries of the page model.
 #include "printing/pagemodel.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 template <typename T>
 int indexOrAdd(QList<T> &list, const T &value)
@@ -30,7 +34,26 @@ qsizetype PageData::memoryUse() const
         + pool.capacity() * 2 + qsizetype(sizeof(PageData));
 }
 
+namespace {
+// Pages beyond which a model's memory is worth giving back: some megabytes.
+constexpr qsizetype kLargeModelPages = 256;
+}
+
 PageSource::~PageSource() = default;
+
+PageModel::~PageModel()
+{
+    // Only the last holder of the pages frees them.
+    m_release.large = m_pages.size() > kLargeModelPages && m_pages.isDetached();
+}
+
+PageModel::MemoryRelease::~MemoryRelease()
+{
+#ifdef __GLIBC__
+    if (large)
+        malloc_trim(0);
+#endif
+}
 
 const PageData &PageModel::page(int index) const
 {

@@ -117,6 +117,11 @@ class PageModel
 {
 public:
     PageModel() = default;
+    ~PageModel();
+    PageModel(const PageModel &) = default;
+    PageModel(PageModel &&) = default;
+    PageModel &operator=(const PageModel &) = default;
+    PageModel &operator=(PageModel &&) = default;
 
     QSizeF pageSize() const { return m_pageSize; }  // mm
     void setPageSize(QSizeF mm) { m_pageSize = mm; }
@@ -173,6 +178,14 @@ public:
     QList<PageData> &pagesForBuild() { return m_pages; }
 
 private:
+    // Hands the heap pages that a large model's pages held back to the system once they
+    // are freed; the heap would otherwise keep them resident for the rest of the host's life.
+    struct MemoryRelease
+    {
+        bool large = false;
+        ~MemoryRelease();
+    };
+    MemoryRelease m_release;  // first, so it goes after the pages
     QSizeF m_pageSize;
     QString m_documentName;
     mutable QList<PageData> m_pages;

@@ -1,0 +1,175 @@
+// Benchmark: the preview window of the R213 form on the heaviest shipping day of a demo
+// database. How soon page 1 shows, against its floor measured in the same run: the
+// statements that come before it through the bare sqlite3 library plus laying out one
+// page; how long until every page is there; and the memory the screen and the printer
+// hold per page.
+// Usage: bench_preview PATH (a demo database; user "demo", passwords from
+// PREEMBARQUE_PASSWORD and PREEMBARQUE_ROLE_PASSWORD).
+#include "benchreport.h"
+#include "floorreport.h"
+#include "common/formatsettings.h"
+#include "common/moduleerror.h"
+#include "framework/messagedialog.h"
+#include "framework/tcf_preview7.h"
+#include "plantdb/demosummary.h"
+#include "printing/printerdevice.h"
+#include "printing/report.h"
+#include "printing/reportlayout.h"
+#include "printing/tppviewer.h"
+#include "reports/tdblookupcombobox.h"
+#include "reports/tf_rcontrolepreembarquev2.h"
+#include "session/tglobal_library.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+Day heaviestDay(const QString &path)
+{
+    const QString summary = plantdb::DemoSummary::describe(path, u"demo"_s);
+    static const QRegularExpression re(u"Heaviest shipping day: company (\\d+), ([0-9/]+), destination .*\\((\\d+)\\):"_s);
+    const QRegularExpressionMatch m = re.match(summary);
+    if (!m.hasMatch())
+        throw ModuleError(u"The database has no shipping day to report."_s);
+    return {m.captured(1).toInt(), m.captured(2), m.captured(3).toInt()};
+}
+
+struct PreviewRun
+{
+    double firstPage = 0;  // seconds from the click to page 1 in the viewer
+    double allPages = 0;   // to the last page laid out
+    int pages = 0;
+    qint64 peakGrowthKb = 0;
+};
+
+// Clicks the preview button and watches the window that opens, closing it once every page
+// is laid out.
+PreviewRun preview(TF_RControlePreEmbarqueV2 &form)
+{
+    PreviewRun run;
+    const qint64 before = residentKb();
+    resetPeakResident();
+    Stopwatch clock;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        TCF_Preview7 *window = CF_Preview7;
+        if (!window || !window->isVisible())
+            return;
+        TppViewer *viewer = window->ppViewer1();
+        if (run.firstPage == 0 && viewer->PageCount() >= 1)
+            run.firstPage = clock.seconds();
+        if (run.firstPage > 0 && viewer->pagesComplete()) {
+            run.allPages = clock.seconds();
+            run.pages = viewer->PageCount();
+            run.peakGrowthKb = peakResidentKb() - before;
+            watch.stop();
+            window->close();
+        }
+    });
+    watch.start();
+    form.B_Visualiza()->click();
+    // The window the form released goes now, before the next run looks for one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        QTextStream(stderr) << "usage: bench_preview PATH\n";
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    FormatSettings::current() = FormatSettings::brazilian();
+    QString failure;
+    MessageDialog::setHandler([&failure](QWidget *, QMessageBox::Icon, const QString &text) { failure = text; });
+    try {
+        const Day day = heaviestDay(path);
+        TGlobal_Library library;
+        Global_Library = &library;
+        Connection &connection = library.DBXConnection;
+        connection.setDatabase(u"sqlite:"_s + path);
+        connection.setUserName(u"demo"_s);
+        connection.setPassword(qEnvironmentVariable("PREEMBARQUE_PASSWORD"));
+        connection.setParam(TGlobal_Library::DefaultCompanyParam, QString::number(day.company));
+        connection.open();
+
+        TF_RControlePreEmbarqueV2 form(nullptr, &connection);
+        form.show();
+        form.DBLookupComboBoxEmpresa()->setKeyValue(day.company);
+        form.cxDateEditData()->setDate(QDate::fromString(day.date, u"dd/MM/yyyy"_s));
+        form.DBLookupComboBox1()->setKeyValue(day.destination);
+
+        FloorReport floor(path, day);
+        Report *report = form.ppRelatorio();
+        Samples first, all, toFirstFloor, statements, onePage, ratio, screenGrowth;
+        int pages = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            const PreviewRun run = preview(form);
+            if (!failure.isEmpty() || run.pages == 0)
+                throw ModuleError(failure.isEmpty() ? u"The preview showed no pages."_s : failure);
+            pages = run.pages;
+            first.add(run.firstPage);
+            all.add(run.allPages);
+            screenGrowth.add(double(run.peakGrowthKb) / run.pages);
+
+            const double bare = floor.statementsToFirstPage();
+            // One page of the same report, laid out on the rows the form holds.
+            Stopwatch clock;
+            ReportLayout layout(*report);
+            layout.start();
+            layout.layOut(1);
+            const double page = clock.seconds();
+            statements.add(bare);
+            onePage.add(page);
+            toFirstFloor.add(bare + page);
+            ratio.add(run.firstPage / (bare + page));
+        }
+
+        // The printer, writing a PDF file instead of a queue.
+        QTemporaryDir dir;
+        PrinterDevice::setDialogHook([&dir](QPrinter &printer, int, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(u"printed.pdf"_s));
+            return true;
+        });
+        Samples printerGrowth;
+        for (int i = 0; i < kRuns; ++i) {
+            const qint64 before = residentKb();
+            resetPeakResident();
+            form.B_Imprime()->click();
+            if (!failure.isEmpty())
+                throw ModuleError(failure);
+            printerGrowth.add(double(peakResidentKb() - before) / report->pages()->pageCount());
+        }
+
+        const QString b = u"preview"_s;
+        reportMeasure(b, u"pages"_s, QString::number(pages));
+        reportSamples(b, u"click to page 1 shown, s"_s, first, 3);
+        reportSamples(b, u"floor: statements before page 1 via sqlite3, s"_s, statements, 3);
+        reportSamples(b, u"floor: one page laid out, s"_s, onePage, 4);
+        reportSamples(b, u"page 1 / (statements + one page)"_s, ratio, 2);
+        reportSamples(b, u"click to every page laid out, s"_s, all, 3);
+        reportSamples(b, u"peak memory growth, screen, KiB/page"_s, screenGrowth, 1);
+        reportSamples(b, u"peak memory growth, printer, KiB/page"_s, printerGrowth, 1);
+    } catch (const ModuleError &e) {
+        QTextStream(stderr) << "bench_preview: " << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
