@@ -46,6 +46,8 @@ void TestTppViewer::init()
     m_viewer->setReport(&m_f->report);
     m_f->report.setDeviceType(u"Screen"_s);
     m_f->report.printToDevices();
+    // The screen lays pages out on the event loop: the tests below start from a finished report.
+    QTRY_VERIFY(m_viewer->pagesComplete());
 }
 
 void TestTppViewer::pagingClampsAndSignals()
