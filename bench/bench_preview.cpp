@@ -46,18 +46,18 @@ Day heaviestDay(const QString &path)
 
 struct PreviewRun
 {
-    double firstPage = 0;  // seconds from the click to page 1 in the viewer
+    double window = 0;     // seconds from the click to the window on screen
+    double firstPage = 0;  // to page 1 in the viewer
     double allPages = 0;   // to the last page laid out
     int pages = 0;
     qint64 peakGrowthKb = 0;
 };
 
 // Clicks the preview button and watches the window that opens, closing it once every page
-// is laid out.
-PreviewRun preview(TF_RControlePreEmbarqueV2 &form)
+// is laid out. The peak is taken over `baseline`, the process before any preview.
+PreviewRun preview(TF_RControlePreEmbarqueV2 &form, qint64 baseline)
 {
     PreviewRun run;
-    const qint64 before = residentKb();
     resetPeakResident();
     Stopwatch clock;
     QTimer watch;
@@ -67,12 +67,14 @@ PreviewRun preview(TF_RControlePreEmbarqueV2 &form)
         if (!window || !window->isVisible())
             return;
         TppViewer *viewer = window->ppViewer1();
+        if (run.window == 0)
+            run.window = clock.seconds();
         if (run.firstPage == 0 && viewer->PageCount() >= 1)
             run.firstPage = clock.seconds();
         if (run.firstPage > 0 && viewer->pagesComplete()) {
             run.allPages = clock.seconds();
             run.pages = viewer->PageCount();
-            run.peakGrowthKb = peakResidentKb() - before;
+            run.peakGrowthKb = peakResidentKb() - baseline;
             watch.stop();
             window->close();
         }
@@ -117,13 +119,15 @@ int main(int argc, char **argv)
 
         FloorReport floor(path, day);
         Report *report = form.ppRelatorio();
-        Samples first, all, toFirstFloor, statements, onePage, ratio, screenGrowth;
+        Samples shown, first, all, toFirstFloor, statements, onePage, ratio, screenGrowth;
         int pages = 0;
+        const qint64 baseline = residentKb();
         for (int i = 0; i < kRuns; ++i) {
-            const PreviewRun run = preview(form);
+            const PreviewRun run = preview(form, baseline);
             if (!failure.isEmpty() || run.pages == 0)
                 throw ModuleError(failure.isEmpty() ? u"The preview showed no pages."_s : failure);
             pages = run.pages;
+            shown.add(run.window);
             first.add(run.firstPage);
             all.add(run.allPages);
             screenGrowth.add(double(run.peakGrowthKb) / run.pages);
@@ -150,23 +154,23 @@ int main(int argc, char **argv)
         });
         Samples printerGrowth;
         for (int i = 0; i < kRuns; ++i) {
-            const qint64 before = residentKb();
             resetPeakResident();
             form.B_Imprime()->click();
             if (!failure.isEmpty())
                 throw ModuleError(failure);
-            printerGrowth.add(double(peakResidentKb() - before) / report->pages()->pageCount());
+            printerGrowth.add(double(peakResidentKb() - baseline) / report->pages()->pageCount());
         }
 
         const QString b = u"preview"_s;
         reportMeasure(b, u"pages"_s, QString::number(pages));
+        reportSamples(b, u"click to the window shown (statements run), s"_s, shown, 3);
         reportSamples(b, u"click to page 1 shown, s"_s, first, 3);
         reportSamples(b, u"floor: statements before page 1 via sqlite3, s"_s, statements, 3);
         reportSamples(b, u"floor: one page laid out, s"_s, onePage, 4);
         reportSamples(b, u"page 1 / (statements + one page)"_s, ratio, 2);
         reportSamples(b, u"click to every page laid out, s"_s, all, 3);
-        reportSamples(b, u"peak memory growth, screen, KiB/page"_s, screenGrowth, 1);
-        reportSamples(b, u"peak memory growth, printer, KiB/page"_s, printerGrowth, 1);
+        reportSamples(b, u"peak memory over the process before, screen, KiB/page"_s, screenGrowth, 1);
+        reportSamples(b, u"peak memory over the process before, printer, KiB/page"_s, printerGrowth, 1);
     } catch (const ModuleError &e) {
         QTextStream(stderr) << "bench_preview: " << e.message() << '\n';
         return 1;

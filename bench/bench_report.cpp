@@ -108,23 +108,20 @@ int main(int argc, char **argv)
         FloorReport floor(path, day);
         Samples wholePdf, wholeArchive, floorSeconds, statements, drawing, ratio;
         Samples pdfGrowth, archiveGrowth;
-        double leftAfterFirst = 0, leftAfterLast = 0;
+        QStringList left;
         int pages = 0;
-        const qint64 connected = residentKb();
+        // Peaks are taken over the connected process, so every run counts all it holds.
+        const qint64 connected = residentKb(), connectedAnonymous = anonymousKb();
         for (int run = 0; run < kRuns; ++run) {
-            qint64 before = residentKb();
             resetPeakResident();
             const double pdfSeconds = module.run(day, "PDF", pdf);
             wholePdf.add(pdfSeconds);
-            const qint64 pdfPeak = peakResidentKb() - before;
-            if (run == 0)
-                leftAfterFirst = double(residentKb() - connected) / 1024;
+            const qint64 pdfPeak = peakResidentKb() - connected;
 
-            before = residentKb();
             resetPeakResident();
             wholeArchive.add(module.run(day, "Archive", archive));
-            const qint64 archivePeak = peakResidentKb() - before;
-            leftAfterLast = double(residentKb() - connected) / 1024;
+            const qint64 archivePeak = peakResidentKb() - connected;
+            left << QString::number(double(anonymousKb() - connectedAnonymous) / 1024, 'f', 1);
 
             const FloorReport::Times t = floor.run(floorPdf);
             statements.add(t.statements);
@@ -155,10 +152,9 @@ int main(int argc, char **argv)
         reportSamples(b, u"floor: statements via sqlite3, s"_s, statements, 3);
         reportSamples(b, u"floor: rows drawn into QPdfWriter, s"_s, drawing, 3);
         reportSamples(b, u"whole PDF run / floor"_s, ratio, 2);
-        reportSamples(b, u"peak memory growth, PDF run, KiB/page"_s, pdfGrowth, 1);
-        reportSamples(b, u"peak memory growth, archive run, KiB/page"_s, archiveGrowth, 1);
-        reportMeasure(b, u"resident after the first / last run, MiB over connected"_s,
-                      u"%1 / %2"_s.arg(leftAfterFirst, 0, 'f', 1).arg(leftAfterLast, 0, 'f', 1));
+        reportSamples(b, u"peak memory over connected, PDF run, KiB/page"_s, pdfGrowth, 1);
+        reportSamples(b, u"peak memory over connected, archive run, KiB/page"_s, archiveGrowth, 1);
+        reportMeasure(b, u"heap left after each PDF and archive run, MiB over connected"_s, left.join(u", "_s));
         reportSamples(b, u"archive: open and show page 1, s"_s, view, 3);
         reportSamples(b, u"archive: read every page, s"_s, load, 3);
     } catch (const ModuleError &e) {

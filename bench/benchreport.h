@@ -71,6 +71,9 @@ inline qint64 processMemoryKb(const char *field)
     return 0;
 }
 inline qint64 residentKb() { return processMemoryKb("VmRSS:"); }
+// Resident memory of the heap and other anonymous mappings: what a process holds, without
+// the pages of the libraries it has loaded.
+inline qint64 anonymousKb() { return processMemoryKb("RssAnon:"); }
 inline qint64 peakResidentKb() { return processMemoryKb("VmHWM:"); }
 // Starts the peak over from what is resident now (Linux 4.0 or later).
 inline void resetPeakResident()

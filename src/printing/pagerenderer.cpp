@@ -16,13 +16,17 @@ constexpr double kMmPerPt = 25.4 / 72.0;
 constexpr qsizetype kCachedTexts = 4096;
 }
 
-PageRenderer::PageRenderer(const PageModel &pages, double pixelsPerMm) : m_pages(pages), m_pixelsPerMm(pixelsPerMm) {}
+PageRenderer::PageRenderer(const PageModel &pages, double pixelsPerMm, bool shapeOnce)
+    : m_pages(pages), m_pixelsPerMm(pixelsPerMm), m_shapeOnce(shapeOnce)
+{
+}
 
 PageRenderer::~PageRenderer() = default;
 
 void PageRenderer::render(QPainter &painter, const PageModel &pages, int index, double pixelsPerMm, QPointF origin)
 {
-    PageRenderer(pages, pixelsPerMm).render(painter, index, origin);
+    // One page: shaping its texts for later pages would cost more than drawing them.
+    PageRenderer(pages, pixelsPerMm, false).render(painter, index, origin);
 }
 
 void PageRenderer::useDevice(QPaintDevice *device)
@@ -79,6 +83,7 @@ void PageRenderer::render(QPainter &painter, int index, QPointF origin)
     const double minPen = pixelsPerMm < 12 ? 1.0 : 0.0;
     auto px = [&](double x, double y) { return QPointF(origin.x() + x * pixelsPerMm, origin.y() + y * pixelsPerMm); };
 
+    int currentFont = -1;
     QRgb currentColor = 0;
     bool penIsText = false;
     for (const Primitive &p : page.items) {
@@ -101,9 +106,17 @@ void PageRenderer::render(QPainter &painter, int index, QPointF origin)
                 const TextLine &l = page.lines.at(i);
                 if (l.length) {
                     const QPointF at = px(p.x + l.dx, baseline);
-                    for (const QGlyphRun &run : glyphs(painter.device(), st.font,
-                                                       QStringView(page.pool).mid(l.offset, l.length)))
-                        painter.drawGlyphRun(at, run);
+                    const QStringView text = QStringView(page.pool).mid(l.offset, l.length);
+                    if (m_shapeOnce) {
+                        for (const QGlyphRun &run : glyphs(painter.device(), st.font, text))
+                            painter.drawGlyphRun(at, run);
+                    } else {
+                        if (currentFont != st.font) {
+                            painter.setFont(m_fonts[st.font]);
+                            currentFont = st.font;
+                        }
+                        painter.drawText(at, QString::fromRawData(text.data(), text.size()));
+                    }
                 }
                 if (l.last)
                     break;
@@ -111,6 +124,7 @@ void PageRenderer::render(QPainter &painter, int index, QPointF origin)
             }
             if (st.clip) {
                 painter.restore();
+                currentFont = -1;
                 penIsText = false;
             }
             break;

@@ -67,6 +67,8 @@ void Report::setDeviceType(const QString &name)
 PageModelPtr Report::generate()
 {
     stopGeneration();
+    // The earlier pages go before the new ones are made, not after: never two reports' worth.
+    m_pages.reset();
     ReportLayout layout(*this);
     m_pages = layout.run();
     Q_EMIT pagesGenerated();
@@ -90,6 +92,7 @@ void Report::printToDevices()
         return;
     }
     stopGeneration();
+    m_pages.reset();
     m_progressive = std::make_unique<ProgressiveLayout>(*this, m_viewer);
     connect(m_progressive.get(), &ProgressiveLayout::completed, this, &Report::pagesGenerated);
     connect(m_progressive.get(), &ProgressiveLayout::failed, this, &Report::generationFailed);

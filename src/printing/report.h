@@ -61,7 +61,8 @@ public:
     void setMergesLinesForTesting(bool on) { m_mergesLines = on; }
     bool mergesLines() const { return m_mergesLines; }
 
-    // Lays the report out afresh; errors of handlers and pipelines propagate.
+    // Lays the report out afresh, letting the earlier pages go first; errors of handlers
+    // and pipelines propagate.
     PageModelPtr generate();
     // The pages of the last generation (null before any).
     PageModelPtr pages() const { return m_pages; }

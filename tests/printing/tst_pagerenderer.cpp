@@ -1,5 +1,5 @@
-// The renderer draws each text from glyphs it shaped once: the pixels are those of
-// QPainter::drawText, whether a renderer draws one page or goes on over many.
+// A renderer that shapes each text once and draws its glyphs from then on gives the pixels
+// of QPainter::drawText, on its first page and on every later one.
 #include "layoutfixture.h"
 
 #include "printing/pagerenderer.h"
@@ -84,10 +84,11 @@ void TestPageRenderer::textsDrawAsDrawTextDraws()
 {
     const PageModel m = textsOnly(*sample());
     QVERIFY(m.pageCount() >= 2);
+    PageRenderer renderer(m, kPxPerMm);
     for (int page = 0; page < m.pageCount(); ++page) {
         QImage image = blank();
         QPainter painter(&image);
-        PageRenderer::render(painter, m, page, kPxPerMm);
+        renderer.render(painter, page);
         painter.end();
         QCOMPARE(image, drawnWithDrawText(m, page));
     }
