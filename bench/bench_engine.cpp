@@ -274,14 +274,16 @@ std::vector<QFont> floorFonts(const PageModel &m, double pxPerMm, double dpi)
 
 constexpr int kRuns = 5;
 
-// The seconds of the first layout in a fresh process, read from a child run.
-double coldLayoutSeconds(int pages)
+// The first layout in a fresh process, from a child run: its seconds and how far it
+// raised the process's peak memory, in KiB.
+std::pair<double, double> coldLayout(int pages)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {u"--cold"_s, QString::number(pages)});
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
-        return 0;
-    return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble();
+        return {0, 0};
+    const QStringList out = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+    return {out.value(0).toDouble(), out.value(1).toDouble()};
 }
 
 int lineCount(const PageModel &m)
@@ -302,18 +304,24 @@ int main(int argc, char **argv)
     FormatSettings::current() = FormatSettings::brazilian();
     if (argc > 2 && qstrcmp(argv[1], "--cold") == 0) {
         Bench bench(std::max(2, atoi(argv[2])));
+        const qint64 before = residentKb();
+        resetPeakResident();
         Stopwatch clock;
         bench.report.generate();
-        QTextStream(stdout) << QString::number(clock.seconds(), 'f', 6) << '\n';
+        const double seconds = clock.seconds();
+        QTextStream(stdout) << QString::number(seconds, 'f', 6) << ' ' << (peakResidentKb() - before) << '\n';
         return 0;
     }
     const int pagesWanted = argc > 1 ? std::max(2, atoi(argv[1])) : 1000;
     QTemporaryDir dir;
     const QString pdfPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(u"bench.pdf"_s);
 
-    Samples cold;
-    for (int i = 0; i < kRuns; ++i)
-        cold.add(coldLayoutSeconds(pagesWanted));
+    Samples cold, layoutGrowth;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto [seconds, growthKb] = coldLayout(pagesWanted);
+        cold.add(seconds);
+        layoutGrowth.add(growthKb / pagesWanted);
+    }
 
     Bench bench(pagesWanted);
     bench.report.generate();  // measures the texts and loads the fonts
@@ -323,16 +331,13 @@ int main(int argc, char **argv)
             bench.report.generate();
         return 0;
     }
-    Samples warm, layoutGrowth;
+    Samples warm;
     PageModelPtr model;
     for (int i = 0; i < kRuns; ++i) {
         model.reset();
-        const qint64 before = residentKb();
-        resetPeakResident();
         Stopwatch clock;
         model = bench.report.generate();
         warm.add(clock.seconds());
-        layoutGrowth.add(double(peakResidentKb() - before) / model->pageCount());
     }
     const int pages = model->pageCount();
     bench.report.setMergesLinesForTesting(false);
@@ -408,7 +413,7 @@ int main(int argc, char **argv)
     reportSamples(b, u"screen pages/s"_s, screen, 0);
     reportSamples(b, u"screen floor pages/s"_s, floorScreen, 0);
     reportMeasure(b, u"page model bytes/page"_s, QString::number(model->memoryUse() / pages));
-    reportSamples(b, u"layout peak memory growth KiB/page"_s, layoutGrowth, 1);
+    reportSamples(b, u"first layout's peak memory growth, KiB/page"_s, layoutGrowth, 1);
     reportMeasure(b, u"pdf bytes/page"_s, QString::number(QFileInfo(pdfPath).size() / pages));
     return 0;
 }
