@@ -7,8 +7,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTextOption>
 #include <cmath>
-#include <limits>
 
 namespace {
 constexpr double kMmPerPt = 25.4 / 72.0;
@@ -57,11 +57,14 @@ const QList<QGlyphRun> &PageRenderer::glyphs(QPaintDevice *device, int font, QSt
             c.clear();
         m_cached = 0;
     }
-    // Laid out as drawText() lays a text out, baseline at y 0.
+    // Laid out as drawText() lays a text out: one line, never wrapped, baseline at y 0.
     QTextLayout layout(key, m_fonts[size_t(font)], device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    line.setLineWidth(std::numeric_limits<float>::max());
+    line.setLineWidth(1e6);
     line.setPosition(QPointF(0, -line.ascent()));
     layout.endLayout();
     ++m_cached;
