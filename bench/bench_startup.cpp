@@ -166,6 +166,17 @@ double passwordSeconds(const QString &path)
     return clock.seconds();
 }
 
+// Seconds of the two checks of the earlier scheme (PBKDF2-HMAC-SHA256 at 20,000
+// iterations), the start-up every later scheme is held against.
+double earlierPasswordSeconds()
+{
+    const QByteArray salt(16, '\x5a');
+    Stopwatch clock;
+    for (const char *variable : {"PREEMBARQUE_PASSWORD", "PREEMBARQUE_ROLE_PASSWORD"})
+        (void)plantdb::PasswordHash::pbkdf2(qEnvironmentVariable(variable), salt, 20000);
+    return clock.seconds();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -187,7 +198,7 @@ int main(int argc, char **argv)
         const OnePage day = findOnePage(path, dir.path());
         const QStringList reportArgs = {u"--report"_s, path, day.company, day.date, day.destination, day.order,
                                         dir.filePath(u"report.pdf"_s)};
-        Samples report, bare, hashing, ratio;
+        Samples report, bare, hashing, earlier, growth, ratio;
         for (int run = 0; run < kRuns; ++run) {
             const double r = childSeconds(reportArgs);
             const double b = childSeconds({u"--bare"_s, dir.filePath(u"bare.pdf"_s)});
@@ -195,6 +206,9 @@ int main(int argc, char **argv)
             report.add(r * 1000);
             bare.add(b * 1000);
             hashing.add(h * 1000);
+            const double e = earlierPasswordSeconds();
+            earlier.add(e * 1000);
+            growth.add((h - e) * 1000);
             ratio.add((r - h) / b);
         }
         const QString name = u"start-up"_s;
@@ -202,6 +216,8 @@ int main(int argc, char **argv)
                       u"%1, %2, %3, %4"_s.arg(day.company, day.date, day.destination, day.order));
         reportSamples(name, u"fresh process: one-page report via C interface, ms"_s, report, 0);
         reportSamples(name, u"of which password checks at the connect, ms"_s, hashing, 0);
+        reportSamples(name, u"earlier checks (PBKDF2, 20,000 iterations, two), ms"_s, earlier, 0);
+        reportSamples(name, u"password checks over the earlier ones, ms"_s, growth, 0);
         reportSamples(name, u"fresh process: bare Qt one-page PDF, ms"_s, bare, 0);
         reportSamples(name, u"report without password checks / bare Qt"_s, ratio, 2);
     } catch (const ModuleError &e) {

@@ -19,7 +19,7 @@ struct DemoOptions
     QString rolePassword;
     int scale = 1;       // 1 to MaxScale; 1 gives about 1,000 allocated boxes, volume grows linearly
     quint64 seed = 1;    // the same seed gives the same rows in every plant table
-    HashCost hashCost = HashCost::Interactive;  // TestMinimum for test databases only
+    HashCost hashCost = HashCost::Standard;  // TestMinimum for test databases only
 };
 
 class DemoGenerator

@@ -26,6 +26,15 @@ bool isArgon2(const QByteArray &hash)
     return hash.startsWith("$argon2");
 }
 
+// Argon2id with 2 passes over 19 MiB, the least that current password-storage guidance
+// (OWASP) accepts. A connect verifies two hashes (the login and the role), and libsodium's
+// "interactive" 64 MiB cost 150-165 ms each on a two-core server, mostly faulting in fresh
+// memory, which made every report start a third of a second later; 19 MiB costs about
+// 45 ms. Hashes written with other limits carry them in their string and still verify.
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = 19 * 1024 * 1024;
+static_assert(kOpsLimit >= crypto_pwhash_OPSLIMIT_MIN && kMemLimit >= crypto_pwhash_MEMLIMIT_MIN);
+
 } // namespace
 
 PasswordHash PasswordHash::create(const QString &password, HashCost cost)
@@ -35,8 +44,8 @@ PasswordHash PasswordHash::create(const QString &password, HashCost cost)
     const bool minimum = cost == HashCost::TestMinimum;
     char encoded[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(encoded, utf8.constData(), quint64(utf8.size()),
-                          minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE)
+                          minimum ? crypto_pwhash_OPSLIMIT_MIN : kOpsLimit,
+                          minimum ? crypto_pwhash_MEMLIMIT_MIN : kMemLimit)
         != 0)
         throw ModuleError(u"Memória insuficiente para calcular o hash da senha."_s);
     PasswordHash h;

@@ -9,7 +9,7 @@ namespace plantdb {
 
 // How costly a new hash is to compute and to verify.
 enum class HashCost {
-    Interactive,  // libsodium's interactive limits: every real plant database
+    Standard,     // Argon2id, 2 passes over 19 MiB: every real plant database
     TestMinimum,  // the library's minimum limits: test databases only, never a real one
 };
 
@@ -24,10 +24,10 @@ public:
     QByteArray hash;
 
     // A fresh Argon2id hash of `password`.
-    static PasswordHash create(const QString &password, HashCost cost = HashCost::Interactive);
+    static PasswordHash create(const QString &password, HashCost cost = HashCost::Standard);
     // Compares in constant time; false for a row of neither form.
     bool matches(const QString &password) const;
-    // Takes about as long as matches() on an interactive hash, so that an unknown user
+    // Takes about as long as matches() on a standard hash, so that an unknown user
     // costs as much as a wrong password and names cannot be probed.
     static void spendVerificationTime(const QString &password);
 

@@ -49,7 +49,7 @@ void prepareSession(sqlite3 *db, const QString &databasePath, const QString &use
 // Refuses (ModuleError) when the file already exists: it never overwrites.
 void createPlantDatabase(const QString &path, const QString &user, const QString &password,
                          const QString &rolePassword, const QList<qint64> &permittedCompanies = {},
-                         HashCost cost = HashCost::Interactive);
+                         HashCost cost = HashCost::Standard);
 
 // Removes a database file this process created, with the journal files SQLite keeps
 // beside it, after a failed write.

@@ -241,13 +241,13 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(noDir));
     }
 
-    // New databases hold libsodium's Argon2id strings: the interactive limits for real
+    // New databases hold libsodium's Argon2id strings: 2 passes over 19 MiB for real
     // databases, the library's minimum only when a test asks for it explicitly.
     void passwordsAreArgon2idStrings_data()
     {
         QTest::addColumn<int>("cost");
         QTest::addColumn<QString>("prefix");
-        QTest::addRow("interactive") << int(plantdb::HashCost::Interactive) << u"$argon2id$v=19$m=65536,t=2,p=1$"_s;
+        QTest::addRow("standard") << int(plantdb::HashCost::Standard) << u"$argon2id$v=19$m=19456,t=2,p=1$"_s;
         QTest::addRow("test minimum") << int(plantdb::HashCost::TestMinimum) << u"$argon2id$v=19$m=8,t=1,p=1$"_s;
     }
     void passwordsAreArgon2idStrings()
@@ -316,6 +316,17 @@ private Q_SLOTS:
         sqlite3_open_v2(QFile::encodeName(path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
         QVERIFY_THROWS_EXCEPTION(ModuleError, plantdb::prepareSession(session, path, fx.user, fx.password + u"X"_s));
         sqlite3_close(session);
+    }
+
+    // A string written with other limits (libsodium's interactive 64 MiB, as an earlier
+    // version stored it) carries them and still verifies.
+    void argon2idStringsWithOtherLimitsStillVerify()
+    {
+        plantdb::PasswordHash stored;
+        stored.hash = "$argon2id$v=19$m=65536,t=2,p=1$MvJaMkFRicfISIMKnpTjsg$"
+                      "INS5Ok6VBKBrcoFKxLRDn/Dhnh6Om55txJJpjA1ir4E";
+        QVERIFY(stored.matches(u"Senha2024"_s));
+        QVERIFY(!stored.matches(u"Senha2025"_s));
     }
 
     // The file holds password hashes and every plant row: its owner alone may read it.
