@@ -22,7 +22,7 @@ QList<FieldDef> DataSetProvider::open(const QString &commandText)
 bool DataSetProvider::fetch(qsizetype count, QList<QList<QVariant>> &rows)
 {
     if (!m_query || !m_query->isActive())
-        throw ModuleError(u"The query was closed before all its rows were read"_s);
+        throw ModuleError(u"A consulta foi fechada antes que todas as suas linhas fossem lidas"_s);
     for (qsizetype taken = 0; (count < 0 || taken < count) && !m_query->eof(); ++taken) {
         QList<QVariant> row;
         m_query->takeRow(row);

@@ -19,7 +19,7 @@ namespace {
 
 [[noreturn]] void invalid(const QString &text, const QString &what)
 {
-    throw ModuleError(u"'%1' is not a valid %2 value"_s.arg(text, what));
+    throw ModuleError(u"'%1' não é um valor %2 válido"_s.arg(text, what));
 }
 
 QDateTime parseUserDate(const QString &text)
@@ -118,11 +118,11 @@ QVariant Field::convert(const QVariant &value) const
         return d;
     };
     auto integer = [&](qint64 lo, qint64 hi) {
-        const Decimal d = decimalOf(u"integer"_s);
+        const Decimal d = decimalOf(u"inteiro"_s);
         bool ok = d.rescaled(0) == d;
         const qint64 v = ok ? d.toInt64(&ok) : 0;
         if (!ok || v < lo || v > hi)
-            invalid(fromText ? text : value.toString(), u"integer"_s);
+            invalid(fromText ? text : value.toString(), u"inteiro"_s);
         return v;
     };
 
@@ -138,7 +138,7 @@ QVariant Field::convert(const QVariant &value) const
         return QVariant::fromValue(integer(std::numeric_limits<qint64>::min(),
                                            std::numeric_limits<qint64>::max()));
     case QMetaType::Double:
-        return QVariant::fromValue(decimalOf(u"floating point"_s).toDouble());
+        return QVariant::fromValue(decimalOf(u"de ponto flutuante"_s).toDouble());
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         QDateTime dt;
@@ -149,7 +149,7 @@ QVariant Field::convert(const QVariant &value) const
         else
             dt = parseUserDate(value.toString());
         if (!dt.isValid())
-            invalid(value.toString(), u"date and time"_s);
+            invalid(value.toString(), u"de data e hora"_s);
         return m_type.id() == QMetaType::QDate ? QVariant(dt.date()) : QVariant(dt);
     }
     case QMetaType::QString:
@@ -160,7 +160,7 @@ QVariant Field::convert(const QVariant &value) const
             return QVariant::fromValue(decimalOf(u"decimal"_s));
         QVariant v = value;
         if (!v.convert(m_type))
-            invalid(value.toString(), QString::fromLatin1(m_type.name()));
+            invalid(value.toString(), u"do tipo %1"_s.arg(QLatin1StringView(m_type.name())));
         return v;
     }
 }

@@ -56,7 +56,7 @@ QVariant oracleValue(const QString &name, const BoundParam &p)
         break;
     }
     if (!ok)
-        throw ModuleError(u"Parameter '%1': '%2' is not a valid value of its type"_s.arg(
+        throw ModuleError(u"Parâmetro '%1': '%2' não é um valor válido para o seu tipo"_s.arg(
             name, v.toString()));
     return out;
 }

@@ -102,7 +102,7 @@ void bindValue(sqlite3 *db, sqlite3_stmt *s, int i, const QString &name, const B
             break;
         }
         if (!ok)
-            throw ModuleError(u"Parameter '%1': '%2' is not a valid value of its type"_s.arg(
+            throw ModuleError(u"Parâmetro '%1': '%2' não é um valor válido para o seu tipo"_s.arg(
                 name, v.toString()));
     }
     if (rc != SQLITE_OK)
@@ -116,7 +116,7 @@ void bindAll(sqlite3 *db, sqlite3_stmt *s, const BoundParams &params)
         const char *raw = sqlite3_bind_parameter_name(s, i);
         const QString marker = raw ? QString::fromUtf8(raw) : u"?"_s;
         if (!marker.startsWith(QLatin1Char(':')))
-            throw ModuleError(u"Unsupported parameter marker '%1'"_s.arg(marker));
+            throw ModuleError(u"Marcador de parâmetro não suportado: '%1'"_s.arg(marker));
         const QString name = marker.mid(1);
         const auto it = params.constFind(name);
         if (it == params.cend())

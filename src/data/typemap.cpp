@@ -80,7 +80,7 @@ namespace {
 
 [[noreturn]] void conversionError(const QString &column, const QString &value, const QString &what)
 {
-    throw ModuleError(u"Column '%1': '%2' is not a valid %3"_s.arg(column, value, what));
+    throw ModuleError(u"Coluna '%1': '%2' não é um valor %3 válido"_s.arg(column, value, what));
 }
 
 QVariant ranged(qint64 v, const ColumnType &type, const QString &column)
@@ -91,13 +91,13 @@ QVariant ranged(qint64 v, const ColumnType &type, const QString &column)
     };
     switch (type.kind) {
     case ColumnType::Int8:
-        check(std::numeric_limits<qint8>::min(), std::numeric_limits<qint8>::max(), "8-bit integer");
+        check(std::numeric_limits<qint8>::min(), std::numeric_limits<qint8>::max(), "inteiro de 8 bits");
         return QVariant::fromValue(qint8(v));
     case ColumnType::Int16:
-        check(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), "16-bit integer");
+        check(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), "inteiro de 16 bits");
         return QVariant::fromValue(qint16(v));
     case ColumnType::Int32:
-        check(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), "32-bit integer");
+        check(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), "inteiro de 32 bits");
         return QVariant::fromValue(qint32(v));
     default:
         return QVariant::fromValue(v);
@@ -123,7 +123,7 @@ QVariant TypeMap::fromInteger(qint64 v, const ColumnType &type, const QString &c
         return QVariant::fromValue(type.scale > 0 ? d.rescaled(type.scale) : d);
     }
     case ColumnType::Text: return QVariant::fromValue(QString::number(v));
-    case ColumnType::Timestamp: conversionError(column, QString::number(v), u"date"_s);
+    case ColumnType::Timestamp: conversionError(column, QString::number(v), u"de data"_s);
     default: return QVariant::fromValue(v);
     }
 }
@@ -133,7 +133,7 @@ QVariant TypeMap::fromDouble(double v, QStringView text, const ColumnType &type,
 {
     if (isInteger(type.kind)) {
         if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
-            conversionError(column, text.toString(), u"integer"_s);
+            conversionError(column, text.toString(), u"inteiro"_s);
         return ranged(qint64(std::llround(v)), type, column);
     }
     switch (type.kind) {
@@ -145,7 +145,7 @@ QVariant TypeMap::fromDouble(double v, QStringView text, const ColumnType &type,
         return QVariant::fromValue(type.scale >= 0 ? d.rescaled(type.scale) : d);
     }
     case ColumnType::Text: return QVariant::fromValue(text.toString());
-    case ColumnType::Timestamp: conversionError(column, text.toString(), u"date"_s);
+    case ColumnType::Timestamp: conversionError(column, text.toString(), u"de data"_s);
     default: return QVariant::fromValue(v);
     }
 }
@@ -180,14 +180,14 @@ QVariant TypeMap::fromText(QStringView text, const ColumnType &type, const QStri
         bool ok = Decimal::fromString(text, d);
         const qint64 v = ok ? d.rescaled(0).toInt64(&ok) : 0;
         if (!ok)
-            conversionError(column, text.toString(), u"integer"_s);
+            conversionError(column, text.toString(), u"inteiro"_s);
         return ranged(v, type, column);
     }
     case ColumnType::Double: {
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
         if (!ok)
-            conversionError(column, text.toString(), u"number"_s);
+            conversionError(column, text.toString(), u"numérico"_s);
         return QVariant::fromValue(v);
     }
     case ColumnType::Exact: {
@@ -199,7 +199,7 @@ QVariant TypeMap::fromText(QStringView text, const ColumnType &type, const QStri
     case ColumnType::Timestamp: {
         const QDateTime dt = parseTimestamp(text);
         if (!dt.isValid())
-            conversionError(column, text.toString(), u"date"_s);
+            conversionError(column, text.toString(), u"de data"_s);
         return QVariant::fromValue(dt);
     }
     case ColumnType::Blob: return QVariant::fromValue(text.toUtf8());
@@ -283,7 +283,7 @@ QVariant TypeMap::fromTimestampText(QUtf8StringView text, const QString &column,
     else
         dt = parseTimestamp(text.toString(), &cache);
     if (!dt.isValid())
-        conversionError(column, text.toString(), u"date"_s);
+        conversionError(column, text.toString(), u"de data"_s);
     return QVariant::fromValue(dt);
 }
 
