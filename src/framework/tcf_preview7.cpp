@@ -50,7 +50,7 @@ int toInteger(const QString &text)
     bool ok = false;
     const int n = text.toInt(&ok);
     if (!ok)
-        throw ModuleError(u"'%1' is not a valid integer value"_s.arg(text));
+        throw ModuleError(u"'%1' não é um valor inteiro válido"_s.arg(text));
     return n;
 }
 } // namespace

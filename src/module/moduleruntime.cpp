@@ -21,7 +21,7 @@ void ModuleRuntime::ensureApplication()
 {
     if (QCoreApplication *app = QCoreApplication::instance()) {
         if (!qobject_cast<QApplication *>(app))
-            throw ModuleError(u"The host's application object is not a QApplication; the module needs one for its windows."_s);
+            throw ModuleError(u"O objeto de aplicação do programa hospedeiro não é um QApplication; o módulo precisa de um para as suas janelas."_s);
         if (!m_postRoutine) {
             // Our windows must go before the host's application object does.
             qAddPostRoutine(&ModuleRuntime::releaseAtHostExit);

@@ -22,7 +22,7 @@ qint32 defaultCompany(Connection &connection)
     bool ok = false;
     const qint32 company = value.toInt(&ok);
     if (!ok)
-        throw ModuleError(u"The session's company \"%1\" is not a whole number."_s.arg(value.toString()));
+        throw ModuleError(u"A empresa da sessão \"%1\" não é um número inteiro."_s.arg(value.toString()));
     return company;
 }
 
@@ -37,7 +37,7 @@ QDateTime serverClock(Connection &connection)
     // The embedded engine hands an untyped expression back as its ISO text.
     const QDateTime parsed = QDateTime::fromString(value.toString(), u"yyyy-MM-dd HH:mm:ss"_s);
     if (!parsed.isValid())
-        throw ModuleError(u"The server clock \"%1\" is not a date and time."_s.arg(value.toString()));
+        throw ModuleError(u"A data e hora do servidor \"%1\" não é uma data e hora válida."_s.arg(value.toString()));
     return parsed;
 }
 

@@ -30,8 +30,8 @@ QString rolePassword()
         const bool alnum = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
                            || (c >= u'0' && c <= u'9');
         if (!alnum) {
-            throw ModuleError(u"The database role password in %1 may hold only letters "
-                              "and digits."_s.arg(QLatin1StringView(RolePasswordVariable)));
+            throw ModuleError(u"A senha do papel do banco em %1 pode conter apenas letras "
+                              "e dígitos."_s.arg(QLatin1StringView(RolePasswordVariable)));
         }
     }
     return password;

@@ -474,8 +474,8 @@ void tst_Preview7::badPageNumberShowsErrorAndKeepsPage_data()
 {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("message");
-    QTest::addRow("not whole") << u"3,5"_s << u"'3,5' is not a valid integer value"_s;
-    QTest::addRow("too large") << u"99999999999"_s << u"'99999999999' is not a valid integer value"_s;
+    QTest::addRow("not whole") << u"3,5"_s << u"'3,5' não é um valor inteiro válido"_s;
+    QTest::addRow("too large") << u"99999999999"_s << u"'99999999999' não é um valor inteiro válido"_s;
 }
 
 void tst_Preview7::badPageNumberShowsErrorAndKeepsPage()

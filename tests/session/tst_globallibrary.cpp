@@ -172,8 +172,8 @@ void TestGlobalLibrary::rolePasswordSetting_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("message");
     QTest::addRow("missing") << QByteArray() << u"PREEMBARQUE_ROLE_PASSWORD"_s;
-    QTest::addRow("quote") << "ABC') or 1=1 --"_ba << u"only letters and digits"_s;
-    QTest::addRow("blank") << "ABC DEF"_ba << u"only letters and digits"_s;
+    QTest::addRow("quote") << "ABC') or 1=1 --"_ba << u"apenas letras e dígitos"_s;
+    QTest::addRow("blank") << "ABC DEF"_ba << u"apenas letras e dígitos"_s;
 }
 
 void TestGlobalLibrary::rolePasswordSetting()
