@@ -1,5 +1,5 @@
-// Reading and drawing a fuzzed archive; a refusal ("not a report archive", "truncated or
-// damaged") is the expected outcome for most inputs.
+// Reading and drawing a fuzzed archive; a refusal ("não é um arquivo de relatório", "truncado
+// ou danificado") is the expected outcome for most inputs.
 #include "archivetarget.h"
 
 #include "common/moduleerror.h"

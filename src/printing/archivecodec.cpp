@@ -43,7 +43,7 @@ namespace ArchiveCodec {
 
 void damaged()
 {
-    throw ModuleError(u"The report archive is truncated or damaged."_s);
+    throw ModuleError(u"O arquivo de relatório está truncado ou danificado."_s);
 }
 
 void checkCount(QDataStream &s, quint32 count, qint64 minBytesEach)

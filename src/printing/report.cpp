@@ -9,6 +9,7 @@
 #include "printing/reportband.h"
 #include "printing/reportgroup.h"
 #include "printing/reportlayout.h"
+#include "printing/reportprogress.h"
 #include "printing/tppviewer.h"
 
 #include <QDialog>
@@ -61,7 +62,7 @@ void Report::setDeviceType(const QString &name)
             m_deviceType = k;
             return;
         }
-    throw ModuleError(u"Unknown report device \"%1\"."_s.arg(name));
+    throw ModuleError(u"Dispositivo de relatório desconhecido: \"%1\"."_s.arg(name));
 }
 
 PageModelPtr Report::generate()
@@ -70,7 +71,20 @@ PageModelPtr Report::generate()
     // The earlier pages go before the new ones are made, not after: never two reports' worth.
     m_pages.reset();
     ReportLayout layout(*this);
-    m_pages = layout.run();
+    PageModelPtr pages = layout.start();
+    // Page by page, so a long run can be followed and stopped between pages.
+    int told = 0;
+    for (;;) {
+        const bool finished = layout.layOut(layout.readyPages() + 1);
+        const int ready = layout.readyPages();
+        while (told < ready) {
+            ++told;
+            ReportProgress::report(ReportProgress::LaidOut, told, finished && told == ready ? ready : 0);
+        }
+        if (finished)
+            break;
+    }
+    m_pages = std::move(pages);
     Q_EMIT pagesGenerated();
     return m_pages;
 }

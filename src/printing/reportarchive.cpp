@@ -240,14 +240,14 @@ PageModel read(std::unique_ptr<QIODevice> device)
     quint16 version = 0;
     head >> magic;
     if (head.status() != QDataStream::Ok || magic != ReportArchive::Magic)
-        throw ModuleError(u"The file is not a report archive."_s);
+        throw ModuleError(u"O arquivo não é um arquivo de relatório."_s);
     head >> version;
     if (head.status() != QDataStream::Ok)
         damaged();
     if (version == 1)
         return readVersion1(head);
     if (version != ReportArchive::Version)
-        throw ModuleError(u"Report archive version %1 is not supported."_s.arg(version));
+        throw ModuleError(u"A versão %1 do arquivo de relatório não é suportada."_s.arg(version));
     return openVersion2(std::move(device));
 }
 
@@ -263,7 +263,7 @@ std::unique_ptr<QIODevice> openFile(const QString &path)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
-        throw ModuleError(u"Cannot open the report archive \"%1\": %2"_s.arg(path, file->errorString()));
+        throw ModuleError(u"Não foi possível abrir o arquivo de relatório \"%1\": %2"_s.arg(path, file->errorString()));
     return file;
 }
 } // namespace
@@ -286,7 +286,7 @@ PageModel ReportArchive::fromBytes(const QByteArray &bytes)
 
 void ReportArchive::save(const PageModel &pages, const QString &path)
 {
-    CheckedSaveFile file(path, u"Cannot write the report archive \"%1\""_s);
+    CheckedSaveFile file(path, u"Não foi possível gravar o arquivo de relatório \"%1\""_s);
     file.open();
     BlockWriter w([&file](QByteArrayView bytes) { file.write(bytes); });
     writeArchive(pages, w);

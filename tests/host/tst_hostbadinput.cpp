@@ -65,9 +65,9 @@ void TestHostBadInput::endsWithAClearMessage_data()
     QTest::addRow("destination id with 166 places in the database")
         << (report + QStringList{u"--destination"_s, u"10"_s}) << 0 << u"PDF gravado"_s;
     QTest::addRow("archive with a 1 x 5000 mm page")
-        << QStringList{u"view"_s, m_dir.filePath(u"tall.raf"_s)} << 1 << u"truncated or damaged"_s;
+        << QStringList{u"view"_s, m_dir.filePath(u"tall.raf"_s)} << 1 << u"truncado ou danificado"_s;
     QTest::addRow("archive with a NaN page width")
-        << QStringList{u"view"_s, m_dir.filePath(u"nan.raf"_s)} << 1 << u"truncated or damaged"_s;
+        << QStringList{u"view"_s, m_dir.filePath(u"nan.raf"_s)} << 1 << u"truncado ou danificado"_s;
     QTest::addRow("demo-db scale overflowing scale * 3")
         << QStringList{u"demo-db"_s, m_dir.filePath(u"big.db"_s), u"--scale"_s, u"2147483647"_s} << 2
         << u"--scale precisa de um número inteiro de 1 a 10000"_s;

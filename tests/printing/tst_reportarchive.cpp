@@ -150,19 +150,19 @@ void TestReportArchive::badFilesGiveAClearError_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
     const QByteArray good = ReportArchive::toBytes(*sampleModel());
-    QTest::addRow("empty file") << QByteArray() << u"not a report archive"_s;
-    QTest::addRow("text file") << QByteArray("%PDF-1.4 hello") << u"not a report archive"_s;
-    QTest::addRow("magic only") << good.left(4) << u"truncated"_s;
-    QTest::addRow("cut in the header") << good.left(9) << u"truncated"_s;
-    QTest::addRow("cut in the middle") << good.left(good.size() / 2) << u"truncated"_s;
-    QTest::addRow("last byte missing") << good.left(good.size() - 1) << u"truncated"_s;
+    QTest::addRow("empty file") << QByteArray() << u"não é um arquivo de relatório"_s;
+    QTest::addRow("text file") << QByteArray("%PDF-1.4 hello") << u"não é um arquivo de relatório"_s;
+    QTest::addRow("magic only") << good.left(4) << u"truncado"_s;
+    QTest::addRow("cut in the header") << good.left(9) << u"truncado"_s;
+    QTest::addRow("cut in the middle") << good.left(good.size() / 2) << u"truncado"_s;
+    QTest::addRow("last byte missing") << good.left(good.size() - 1) << u"truncado"_s;
     QByteArray flipped = good;
     flipped[good.size() / 2] = char(flipped.at(good.size() / 2) ^ 0x5a);
-    QTest::addRow("damaged byte") << flipped << u"damaged"_s;
+    QTest::addRow("damaged byte") << flipped << u"danificado"_s;
     QByteArray future = good;
     future[4] = 0;
     future[5] = 9;
-    QTest::addRow("other version") << future << u"version 9 is not supported"_s;
+    QTest::addRow("other version") << future << u"A versão 9 do arquivo de relatório não é suportada"_s;
 }
 
 void TestReportArchive::badFilesGiveAClearError()
@@ -217,7 +217,7 @@ void TestReportArchive::absurdValuesAreRefused()
         ReportArchive::fromBytes(bytes);
         QFAIL("an archive with absurd values was accepted");
     } catch (const ModuleError &e) {
-        QCOMPARE(e.message(), u"The report archive is truncated or damaged."_s);
+        QCOMPARE(e.message(), u"O arquivo de relatório está truncado ou danificado."_s);
     }
 }
 
@@ -275,7 +275,7 @@ void TestReportArchive::openingReadsOnlyThePagesShown()
         opened->page(9);
         QFAIL("a damaged page was accepted");
     } catch (const ModuleError &e) {
-        QCOMPARE(e.message(), u"The report archive is truncated or damaged."_s);
+        QCOMPARE(e.message(), u"O arquivo de relatório está truncado ou danificado."_s);
     }
     QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::load(path));
 }
