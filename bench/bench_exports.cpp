@@ -36,7 +36,7 @@ struct Day
 Day heaviestDay(const QString &path)
 {
     const QString summary = plantdb::DemoSummary::describe(path, u"demo"_s);
-    static const QRegularExpression re(u"Heaviest shipping day: company (\\d+), ([0-9/]+), destination .*\\((\\d+)\\):"_s);
+    static const QRegularExpression re(u"Dia de maior expedição: empresa (\\d+), ([0-9/]+), destino .*\\((\\d+)\\):"_s);
     const QRegularExpressionMatch m = re.match(summary);
     if (!m.hasMatch())
         throw ModuleError(u"The database has no shipping day to report."_s);

@@ -42,7 +42,7 @@ QString DemoSummary::describe(const QString &path, const QString &user)
             != SQLITE_OK)
             throw ModuleError(path + u": "_s + sqliteMessage(db));
 
-        out += u"Companies:\n"_s;
+        out += u"Empresas:\n"_s;
         SqliteStatement companies(db,
             "SELECT e.codigo_empresa, e.razao_social, e.cidade || '-' || e.uf, e.sif,"
             " EXISTS (SELECT 1 FROM kerva_permissao_empresa k"
@@ -52,11 +52,11 @@ QString DemoSummary::describe(const QString &path, const QString &user)
         while (companies.step()) {
             out += u"  %1  %2 (%3, SIF %4)  %5\n"_s.arg(companies.int64(0), 3)
                        .arg(companies.text(1), companies.text(2), companies.text(3),
-                            companies.int64(4) ? u"visible to "_s + userName
-                                               : u"NOT visible to "_s + userName);
+                            companies.int64(4) ? u"visível para "_s + userName
+                                               : u"NÃO visível para "_s + userName);
         }
 
-        out += u"Destinations with orders (id, name, type):\n"_s;
+        out += u"Destinos com pedidos (id, nome, tipo):\n"_s;
         SqliteStatement destinations(db,
             "SELECT d.id_destino_abate, d.descricao, d.tipo_destino FROM destino_abate d"
             " WHERE EXISTS (SELECT 1 FROM ordem_venda ov JOIN item_pedido ip"
@@ -64,11 +64,11 @@ QString DemoSummary::describe(const QString &path, const QString &user)
             "               WHERE ov.id_destino_abate = d.id_destino_abate)"
             " ORDER BY d.id_destino_abate");
         while (destinations.step()) {
-            out += u"  %1  %2  type %3\n"_s.arg(destinations.int64(0), 3)
+            out += u"  %1  %2  tipo %3\n"_s.arg(destinations.int64(0), 3)
                        .arg(destinations.text(1), destinations.text(2));
         }
 
-        out += u"Invoicing dates with orders:\n"_s;
+        out += u"Datas de faturamento com pedidos:\n"_s;
         SqliteStatement dates(db,
             "SELECT data_faturamento, codigo_empresa, count(*) FROM pedido"
             " GROUP BY data_faturamento, codigo_empresa ORDER BY data_faturamento, codigo_empresa");
@@ -78,11 +78,12 @@ QString DemoSummary::describe(const QString &path, const QString &user)
             if (date != current) {
                 out += (current.isNull() ? u""_s : u"\n"_s) + u"  "_s + shownDate(date);
                 if (date.right(8) != u"00:00:00"_s)
-                    out += u" (stored with a time of day: no date selects it)"_s;
+                    out += u" (gravada com hora: nenhuma data a seleciona)"_s;
                 out += u":"_s;
                 current = date;
             }
-            out += u" company %1: %2 orders;"_s.arg(dates.int64(1)).arg(dates.int64(2));
+            out += u" empresa %1: %2 %3;"_s.arg(dates.int64(1)).arg(dates.int64(2))
+                       .arg(dates.int64(2) == 1 ? u"pedido"_s : u"pedidos"_s);
         }
         out += u"\n"_s;
 
@@ -95,7 +96,7 @@ QString DemoSummary::describe(const QString &path, const QString &user)
             " JOIN item_pedido_lote ipl ON ipl.sequencial_item_pedido = ip.sequencial_item_pedido"
             " GROUP BY 1, 2, 3 ORDER BY 6 DESC LIMIT 1");
         if (heavy.step()) {
-            out += u"Heaviest shipping day: company %1, %2, destination %3 (%4): %5 orders, %6 boxes\n"_s
+            out += u"Dia de maior expedição: empresa %1, %2, destino %3 (%4): %5 pedidos, %6 caixas\n"_s
                        .arg(heavy.int64(0))
                        .arg(shownDate(heavy.text(1)))
                        .arg(heavy.text(3))
@@ -108,7 +109,7 @@ QString DemoSummary::describe(const QString &path, const QString &user)
         throw;
     }
     sqlite3_close_v2(db);
-    out += u"Log in with server \"sqlite:%1\", user \"%2\", password: the value of"
+    out += u"Para entrar: servidor \"sqlite:%1\", usuário \"%2\", senha: o valor de"
            " PREEMBARQUE_PASSWORD\n"_s.arg(QFileInfo(path).absoluteFilePath(), userName);
     return out;
 }

@@ -79,9 +79,9 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"plant.db"_s);
         const Outcome first = run({u"demo-db"_s, path, u"--user"_s, u"ana"_s, u"--seed"_s, u"5"_s});
         QCOMPARE(first.code, 0);
-        QVERIFY2(first.out.contains(u"user \"ANA\""_s), qPrintable(first.out));
+        QVERIFY2(first.out.contains(u"usuário \"ANA\""_s), qPrintable(first.out));
         QVERIFY(first.out.contains(u"sqlite:"_s + QFileInfo(path).absoluteFilePath()));
-        QVERIFY(first.out.contains(u"MERCADO INTERNO  type I"_s));
+        QVERIFY(first.out.contains(u"MERCADO INTERNO  tipo I"_s));
         // Password hashes and every plant row: readable by the file's owner only, and said so.
         QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                | QFileDevice::ReadUser | QFileDevice::WriteUser);

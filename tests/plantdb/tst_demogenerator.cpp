@@ -190,8 +190,8 @@ private Q_SLOTS:
                  u"3"_s);
         sqlite3_close(session);
         const QString summary = plantdb::DemoSummary::describe(path, u"demo"_s);
-        QVERIFY2(summary.contains(u"NOT visible to DEMO"_s), qPrintable(summary));
-        QVERIFY(summary.contains(u"Heaviest shipping day: company 1, 12/03/2024, destination CHINA"_s));
+        QVERIFY2(summary.contains(u"NÃO visível para DEMO"_s), qPrintable(summary));
+        QVERIFY(summary.contains(u"Dia de maior expedição: empresa 1, 12/03/2024, destino CHINA"_s));
         QVERIFY(!summary.contains(password));
     }
 
