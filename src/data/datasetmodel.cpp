@@ -91,6 +91,6 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
     try {
         m_dataSet->fetchPacket();
     } catch (const std::exception &e) {
-        qCWarning(lcDataSetModel, "fetching more rows failed: %s", e.what());
+        qCWarning(lcDataSetModel, "não foi possível buscar mais linhas: %s", e.what());
     }
 }

@@ -22,7 +22,7 @@ void QtTranslations::ensurePortuguese()
     auto *translator = new QTranslator(app);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), u"qtbase"_s, u"_"_s, folder)) {
-        qCWarning(lcTranslations) << "No Portuguese translation of Qt in" << folder;
+        qCWarning(lcTranslations) << "Não há tradução do Qt para português em" << folder;
         delete translator;
         return;
     }

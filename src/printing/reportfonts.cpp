@@ -53,7 +53,7 @@ QString registerFaces(const QStringList &files)
     for (const QString &file : files) {
         const int id = QFontDatabase::addApplicationFont(file);
         if (id < 0) {
-            qCWarning(lcReportFonts) << "cannot load font file" << file;
+            qCWarning(lcReportFonts) << "não foi possível carregar o arquivo de fonte" << file;
             continue;
         }
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -74,11 +74,11 @@ QString registerFirstCandidate()
         const QString registered = registerFaces(faceFiles(family));
         if (!registered.isEmpty()) {
             if (family != candidates.first())
-                qCInfo(lcReportFonts) << "Arial stands in as" << registered;
+                qCInfo(lcReportFonts) << "a Arial é substituída por" << registered;
             return registered;
         }
     }
-    qCWarning(lcReportFonts) << "none of" << candidates << "is installed";
+    qCWarning(lcReportFonts) << "nenhuma destas fontes está instalada:" << candidates;
     return {};
 }
 

@@ -154,7 +154,7 @@ void FixedColumnsGrid::currentChanged(const QModelIndex &current, const QModelIn
     try {
         ds->setRecNo(row + 1);
     } catch (const std::exception &e) {
-        qCWarning(lcFixedColumnsGrid, "moving to the clicked row failed: %s", e.what());
+        qCWarning(lcFixedColumnsGrid, "não foi possível ir para a linha clicada: %s", e.what());
     }
     m_syncing = false;
 }
