@@ -46,7 +46,7 @@ public:
     void fetchAll();
 
     const QList<Field *> &fields() const { return m_fieldList; }
-    Field *fieldByName(const QString &name) const;  // ModuleError "Field 'X' not found"
+    Field *fieldByName(const QString &name) const;  // ModuleError "Campo 'X' não encontrado"
     Field *findField(const QString &name) const;    // null when absent
     Field *field(int index) const { return m_fieldList.at(index); }
     int fieldCount() const { return int(m_fieldList.size()); }

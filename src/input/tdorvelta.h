@@ -29,7 +29,7 @@ public:
     void setValidate(bool validate) { m_validate = validate; }
 
     // Copies Types and Number (not Validate) from another Tdorvelta. Any other source
-    // throws ModuleError "Cannot assign a <class> to a Tdorvelta" and changes nothing.
+    // throws ModuleError "Não é possível atribuir <class> a um Tdorvelta" and changes nothing.
     void Assign(const QObject *source);
 
     // True for an empty text (or only spaces and separators) and for a text of digits,

@@ -9,7 +9,7 @@ class QDataStream;
 
 namespace ArchiveCodec {
 
-// ModuleError "The report archive is truncated or damaged."
+// ModuleError "O arquivo de relatório está truncado ou danificado."
 [[noreturn]] void damaged();
 // Refuses a stream in error or a count of items that the bytes left cannot hold.
 void checkCount(QDataStream &s, quint32 count, qint64 minBytesEach);

@@ -7,7 +7,7 @@
 
 // QSaveFile with every failure checked: a short write, a buffer flush or an fsync that
 // fails (a full disk) keeps the earlier file as it was and throws ModuleError with
-// `failure` ("Cannot write the PDF file \"%1\"") followed by the system's reason. Qt 6.4's
+// `failure` ("Não foi possível gravar o arquivo PDF \"%1\"") followed by the system's reason. Qt 6.4's
 // commit() alone reports success when its final flush failed.
 class CheckedSaveFile
 {
