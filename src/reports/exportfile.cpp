@@ -14,7 +14,7 @@ ExportFile::ExportFile(const QString &path, const QString &kind)
 
 ExportFile::~ExportFile() = default;
 
-void ExportFile::write(const QByteArray &bytes)
+void ExportFile::write(QByteArrayView bytes)
 {
     m_file.write(bytes);
 }

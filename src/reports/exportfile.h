@@ -20,7 +20,7 @@ public:
     ExportFile &operator=(const ExportFile &) = delete;
 
     // Throws ModuleError (and discards the file) when not every byte was written.
-    void write(const QByteArray &bytes);
+    void write(QByteArrayView bytes);
     // Flushes, checks and replaces the path. Throws ModuleError on any error.
     void commit();
 

@@ -3,6 +3,8 @@
 
 #include "common/moduleerror.h"
 
+#include <QFile>
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -68,49 +70,47 @@ int addItems(QPDF &pdf, QPDFObjectHandle parent, const QList<PdfBookmark> &marks
     return visible;
 }
 
-// Where the file's last cross-reference section starts; -1 when the tail is not readable.
-qsizetype lastXref(const QByteArray &pdf)
+// Where the file's last cross-reference section starts, from the file's last bytes `tail`
+// (which end at `fileSize`); -1 when the tail is not readable.
+qint64 lastXref(QByteArrayView tail, qint64 fileSize)
 {
-    const qsizetype at = pdf.lastIndexOf("startxref");
+    const qsizetype at = tail.lastIndexOf(QByteArrayView("startxref"));
     if (at < 0)
         return -1;
     qsizetype i = at + 9;
-    while (i < pdf.size() && (pdf.at(i) == ' ' || pdf.at(i) == '\r' || pdf.at(i) == '\n'))
+    while (i < tail.size() && (tail.at(i) == ' ' || tail.at(i) == '\r' || tail.at(i) == '\n'))
         ++i;
     qsizetype end = i;
-    while (end < pdf.size() && pdf.at(end) >= '0' && pdf.at(end) <= '9')
+    while (end < tail.size() && tail.at(end) >= '0' && tail.at(end) <= '9')
         ++end;
     bool ok = false;
-    const qsizetype offset = pdf.mid(i, end - i).toLongLong(&ok);
-    return ok && offset >= 0 && offset < pdf.size() ? offset : -1;
+    const qint64 offset = tail.sliced(i, end - i).toLongLong(&ok);
+    return ok && offset >= 0 && offset < fileSize ? offset : -1;
 }
 
-// `pdf` with `objects` appended as an incremental update: the file's own bytes stay as
-// they are, so adding an outline costs no more than the outline itself.
-QByteArray appendUpdate(const QByteArray &pdf, qsizetype previousXref, QPDF &doc,
-                        const std::vector<QPDFObjectHandle> &objects)
+// The incremental update that appends `objects` to a file of `base` bytes whose last
+// cross-reference section starts at `previousXref`: the file's own bytes stay as they
+// are, so adding an outline costs no more than the outline itself.
+QByteArray updateBytes(qint64 base, qint64 previousXref, QPDF &doc, const std::vector<QPDFObjectHandle> &objects)
 {
     QByteArray out;
-    out.reserve(pdf.size() + 256 * qsizetype(objects.size()) + 1024);
-    out += pdf;
-    if (!out.endsWith('\n'))
-        out += '\n';
+    out.reserve(256 * qsizetype(objects.size()) + 1024);
     struct Entry
     {
         int id;
         int generation;
-        qsizetype offset;
+        qint64 offset;
     };
     std::vector<Entry> entries;
     for (QPDFObjectHandle o : objects) {
-        entries.push_back({o.getObjectID(), o.getGeneration(), out.size()});
+        entries.push_back({o.getObjectID(), o.getGeneration(), base + out.size()});
         out += QByteArray::number(o.getObjectID()) + ' ' + QByteArray::number(o.getGeneration()) + " obj\n";
         out += QByteArray::fromStdString(o.unparseResolved());
         out += "\nendobj\n";
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.id < b.id; });
 
-    const qsizetype xref = out.size();
+    const qint64 xref = base + out.size();
     out += "xref\n";
     for (size_t first = 0; first < entries.size();) {
         size_t last = first;
@@ -140,6 +140,44 @@ QByteArray appendUpdate(const QByteArray &pdf, qsizetype previousXref, QPDF &doc
     return out;
 }
 
+// Makes the outline objects in `doc`; returns every object made or changed.
+std::vector<QPDFObjectHandle> buildOutline(QPDF &doc, const QList<PdfBookmark> &bookmarks)
+{
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(doc).getAllPages();
+    QPDFObjectHandle outlines = doc.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    std::vector<QPDFObjectHandle> changed = {doc.getRoot(), outlines};
+    outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+    const int visible = addItems(doc, outlines, bookmarks, pages, changed);
+    outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(visible));
+    QPDFObjectHandle root = doc.getRoot();
+    root.replaceKey("/Outlines", outlines);
+    root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+    return changed;
+}
+
+// The whole document rewritten, for a file whose last cross-reference is not a classic
+// table (Qt always writes one).
+QByteArray rewritten(QPDF &doc)
+{
+    QPDFWriter writer(doc);
+    writer.setOutputMemory();
+    // The page streams are already compressed: copy them as they are.
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(false);
+    writer.setObjectStreamMode(qpdf_o_preserve);
+    writer.write();
+    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char *>(out->getBuffer()), qsizetype(out->getSize()));
+}
+
+[[noreturn]] void outlineFailed(const std::exception &e)
+{
+    throw ModuleError(u"Não foi possível acrescentar os marcadores ao PDF: %1"_s.arg(QString::fromLocal8Bit(e.what())));
+}
+
+constexpr qint64 kTailBytes = 1024;
+constexpr qint64 kCopyChunk = 1 << 20;
+
 } // namespace
 
 QByteArray PdfOutline::add(const QByteArray &pdf, const QList<PdfBookmark> &bookmarks)
@@ -148,33 +186,70 @@ QByteArray PdfOutline::add(const QByteArray &pdf, const QList<PdfBookmark> &book
         QPDF doc;
         doc.setSuppressWarnings(true);
         doc.processMemoryFile("report.pdf", pdf.constData(), size_t(pdf.size()));
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(doc).getAllPages();
-
-        QPDFObjectHandle outlines = doc.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        std::vector<QPDFObjectHandle> changed = {doc.getRoot(), outlines};
-        outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-        const int visible = addItems(doc, outlines, bookmarks, pages, changed);
-        outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(visible));
-        QPDFObjectHandle root = doc.getRoot();
-        root.replaceKey("/Outlines", outlines);
-        root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-
-        // A file with a classic cross-reference table (Qt writes one) takes an update
-        // appended to it; any other is rewritten whole.
-        const qsizetype xref = lastXref(pdf);
-        if (xref >= 0 && pdf.mid(xref, 4) == "xref" && root.isIndirect())
-            return appendUpdate(pdf, xref, doc, changed);
-
-        QPDFWriter writer(doc);
-        writer.setOutputMemory();
-        // The page streams are already compressed: copy them as they are.
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setCompressStreams(false);
-        writer.setObjectStreamMode(qpdf_o_preserve);
-        writer.write();
-        const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char *>(out->getBuffer()), qsizetype(out->getSize()));
+        const std::vector<QPDFObjectHandle> changed = buildOutline(doc, bookmarks);
+        const qint64 xref = lastXref(QByteArrayView(pdf).last(std::min<qint64>(pdf.size(), kTailBytes)), pdf.size());
+        if (xref < 0 || pdf.mid(xref, 4) != "xref" || !doc.getRoot().isIndirect())
+            return rewritten(doc);
+        QByteArray out = pdf;
+        if (!out.endsWith('\n'))
+            out += '\n';
+        out += updateBytes(out.size(), xref, doc, changed);
+        return out;
     } catch (const std::exception &e) {
-        throw ModuleError(u"Não foi possível acrescentar os marcadores ao PDF: %1"_s.arg(QString::fromLocal8Bit(e.what())));
+        outlineFailed(e);
     }
+}
+
+void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
+                     const std::function<void(QByteArrayView)> &write)
+{
+    QFile file(path);
+    const auto readFailed = [&] {
+        throw ModuleError(u"Não foi possível ler o PDF \"%1\": %2"_s.arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        readFailed();
+    const qint64 size = file.size();
+    QByteArray update;
+    bool classic = false;
+    if (!bookmarks.isEmpty()) {
+        try {
+            // qpdf reads the objects it needs from the file, not the page contents.
+            QPDF doc;
+            doc.setSuppressWarnings(true);
+            doc.processFile(QFile::encodeName(path).constData());
+            const std::vector<QPDFObjectHandle> changed = buildOutline(doc, bookmarks);
+            const qint64 tailStart = std::max<qint64>(0, size - kTailBytes);
+            if (!file.seek(tailStart))
+                readFailed();
+            const QByteArray tail = file.read(size - tailStart);
+            const qint64 xref = lastXref(tail, size);
+            QByteArray head;
+            if (xref >= 0 && file.seek(xref))
+                head = file.read(4);
+            classic = head == "xref" && doc.getRoot().isIndirect();
+            if (!classic) {
+                write(rewritten(doc));
+                return;
+            }
+            const bool newline = tail.endsWith('\n');
+            update = updateBytes(size + (newline ? 0 : 1), xref, doc, changed);
+            if (!newline)
+                update.prepend('\n');
+        } catch (const std::exception &e) {
+            outlineFailed(e);
+        }
+    }
+    // The file's own bytes go through as they are, a piece at a time.
+    if (!file.seek(0))
+        readFailed();
+    QByteArray chunk;
+    for (qint64 done = 0; done < size; done += chunk.size()) {
+        chunk = file.read(std::min(kCopyChunk, size - done));
+        if (chunk.isEmpty())
+            readFailed();
+        write(chunk);
+    }
+    if (!update.isEmpty())
+        write(update);
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 struct PdfBookmark
 {
@@ -23,4 +26,9 @@ public:
     // left out. A file whose last cross-reference is not a classic table is rewritten
     // whole instead. Throws ModuleError when the PDF cannot be read or written.
     static QByteArray add(const QByteArray &pdf, const QList<PdfBookmark> &bookmarks);
+    // The same for the PDF file at `path`, handed to `write` a piece at a time, so a large
+    // file is never held in memory; no bookmarks give the file as it is. Throws
+    // ModuleError when the file cannot be read, and lets `write`'s exceptions through.
+    static void add(const QString &path, const QList<PdfBookmark> &bookmarks,
+                    const std::function<void(QByteArrayView)> &write);
 };

@@ -8,7 +8,6 @@
 #include "printing/pdfdevice.h"
 #include "reports/exportfile.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -44,13 +43,6 @@ void RelatorioPdfExport::write(const PageModel &pages, const QString &title,
         throw ModuleError(u"Não foi possível criar uma pasta temporária para o PDF: %1"_s.arg(scratch.errorString()));
     const QString draft = scratch.filePath(u"relatorio.pdf"_s);
     PdfDevice::write(pages, draft);
-    QFile drawn(draft);
-    if (!drawn.open(QIODevice::ReadOnly))
-        throw ModuleError(u"Não foi possível ler o PDF temporário \"%1\": %2"_s.arg(draft, drawn.errorString()));
-    const QByteArray bytes = drawn.readAll();
-    if (drawn.error() != QFileDevice::NoError)
-        throw ModuleError(u"Não foi possível ler o PDF temporário \"%1\": %2"_s.arg(draft, drawn.errorString()));
-    const QList<PdfBookmark> marks = bookmarks(pages, title, groupTitles);
-    out.write(marks.isEmpty() ? bytes : PdfOutline::add(bytes, marks));
+    PdfOutline::add(draft, bookmarks(pages, title, groupTitles), [&out](QByteArrayView bytes) { out.write(bytes); });
     out.commit();
 }
