@@ -188,7 +188,7 @@ bool TestPrintEndToEnd::findReportDay()
     QString summary;
     if (!runHost({u"demo-db"_s, m_db, u"--user"_s, QString::fromLatin1(DemoUser)}, &code, &summary) || code != 0)
         return false;
-    static const QRegularExpression day(uR"(^\s+(\d\d/\d\d/\d{4}): company 1:)"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression day(uR"(^\s+(\d\d/\d\d/\d{4}): empresa 1:)"_s, QRegularExpression::MultilineOption);
     for (auto it = day.globalMatch(summary); it.hasNext();) {
         const QString date = it.next().captured(1);
         for (int destination = 1; destination <= 8; ++destination) {
