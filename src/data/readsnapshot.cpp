@@ -152,4 +152,8 @@ void ReadSnapshot::end()
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw ModuleError(message);
     }
+    // The pages the run read go back: the plant file is attached under several names,
+    // each with a cache of its own, which would keep megabytes between runs. The next run
+    // reads them again from the system's file cache.
+    sqlite3_db_release_memory(db);
 }

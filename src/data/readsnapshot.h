@@ -24,8 +24,8 @@ public:
     ReadSnapshot(const ReadSnapshot &) = delete;
     ReadSnapshot &operator=(const ReadSnapshot &) = delete;
 
-    // Ends the transaction (a no-op after the first call); throws ModuleError when the
-    // commit fails, after rolling it back.
+    // Ends the transaction (a no-op after the first call) and frees the page caches it
+    // filled; throws ModuleError when the commit fails, after rolling it back.
     void end();
 
 private:
