@@ -9,6 +9,8 @@
 #include "common/moduleerror.h"
 #include "framework/errordisplay.h"
 #include "framework/previewfindbar.h"
+#include "framework/previewlayoutprogress.h"
+#include "framework/runprogressdialog.h"
 #include "framework/thumbnailstrip.h"
 #include "framework/tnumedit.h"
 #include "printing/report.h"
@@ -115,6 +117,9 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     // Text search in a bar under the page, thumbnails to the left of it.
     m_findBar = new PreviewFindBar(viewer, this);
     ui->FormLayout->insertWidget(ui->FormLayout->indexOf(ui->Panel1), m_findBar);
+    m_layoutProgress = new PreviewLayoutProgress(viewer, this);
+    ui->FormLayout->insertWidget(ui->FormLayout->indexOf(ui->Panel1), m_layoutProgress);
+    connect(m_layoutProgress, &PreviewLayoutProgress::cancelRequested, this, &TCF_Preview7::cancelLayout);
     m_thumbnails = new ThumbnailStrip(viewer, this);
     auto *pageRow = new QHBoxLayout;
     pageRow->setSpacing(0);
@@ -244,6 +249,7 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
 
 void TCF_Preview7::hideEvent(QHideEvent *event)
 {
+    m_layoutProgress->stop();
     if (Report *report = ui->ppViewer1->report())
         report->stopGeneration();
     QDialog::hideEvent(event);
@@ -261,6 +267,14 @@ void TCF_Preview7::generationFailed()
         this, [this, error] { handle([&] { std::rethrow_exception(error); }); }, Qt::QueuedConnection);
 }
 
+void TCF_Preview7::cancelLayout()
+{
+    if (Report *report = ui->ppViewer1->report())
+        report->stopGeneration();
+    m_layoutProgress->stop();
+    reject();
+}
+
 void TCF_Preview7::contextMenuEvent(QContextMenuEvent *event)
 {
     m_popupMenu->popup(event->globalPos());
@@ -274,6 +288,7 @@ void TCF_Preview7::NumEdit1Enter(QObject *Sender)
     if (Report *report = ui->ppViewer1->report()) {
         connect(report, &Report::generationFailed, this, &TCF_Preview7::generationFailed, Qt::UniqueConnection);
         report->printToDevices();
+        m_layoutProgress->follow(report);
     }
     else if (m_pages)
         ui->ppViewer1->setPages(m_pages);
@@ -410,7 +425,12 @@ void TCF_Preview7::AdrockComboBox1Change(QObject *Sender)
 void TCF_Preview7::B_ImprimeClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    handle([this] { ui->ppViewer1->Print(); });
+    handle([this] {
+        // Printing waits for the whole layout and then paints every page: both may be long.
+        RunProgressDialog progress(this);
+        if (!progress.run([this] { ui->ppViewer1->Print(); }))
+            ui->L_Status->setText(u"Impressão cancelada."_s);
+    });
 }
 
 void TCF_Preview7::B_SairClick(QObject *Sender)

@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class PreviewFindBar;
+class PreviewLayoutProgress;
 class QToolButton;
 class ThumbnailStrip;
 class Report;
@@ -58,6 +59,8 @@ public:
     QMenu *PopupMenu1() const { return m_popupMenu; }
     PreviewFindBar *FindBar() const { return m_findBar; }
     ThumbnailStrip *Thumbnails() const { return m_thumbnails; }
+    // The strip that follows a long layout after the first page and can cancel it.
+    PreviewLayoutProgress *LayoutProgress() const { return m_layoutProgress; }
     QAction *Imprime1() const;
     QAction *Irparapgina1() const;
     QAction *Zoom1() const;
@@ -98,11 +101,14 @@ private:
     // The layout failed after the first page: shown like a failure of the first, and the
     // next entry into the page-number box generates again.
     void generationFailed();
+    // The person gave up the layout: it stops and the window closes.
+    void cancelLayout();
 
     Ui::TCF_Preview7 *ui;
     QMenu *m_popupMenu;
     PreviewFindBar *m_findBar = nullptr;
     ThumbnailStrip *m_thumbnails = nullptr;
+    PreviewLayoutProgress *m_layoutProgress = nullptr;
     PageModelPtr m_pages;
     bool m_executed = false;
     // The box's focus-in from getting the window back is no entry into the box, except

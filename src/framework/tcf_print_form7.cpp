@@ -4,9 +4,11 @@
 
 #include "common/moduleerror.h"
 #include "framework/errordisplay.h"
+#include "framework/runprogressdialog.h"
 #include "framework/tcf_preview7.h"
 #include "printing/qttranslations.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -235,6 +237,38 @@ void TCF_Print_Form7::ToolButton6Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
     close();
+}
+
+bool TCF_Print_Form7::runWithProgress(const std::function<void()> &work)
+{
+    const QList<QObject *> commands = {ui->B_Visualiza, ui->B_Imprime, ui->B_Sair,
+                                       ui->Visualiza1, ui->Imprime1, ui->Sair1};
+    for (QObject *c : commands)
+        c->setProperty("enabled", false);
+    m_runningWork = true;
+    const QPointer<TCF_Print_Form7> self(this);
+    const auto restore = qScopeGuard([self, commands] {
+        if (!self)
+            return;
+        self->m_runningWork = false;
+        for (QObject *c : commands)
+            c->setProperty("enabled", true);
+    });
+    RunProgressDialog progress(this);
+    if (progress.run(work))
+        return true;
+    setStatusText(QStringLiteral("Relatório cancelado: nada foi impresso nem gravado."));
+    return false;
+}
+
+void TCF_Print_Form7::closeEvent(QCloseEvent *event)
+{
+    // The run under the progress dialog needs the form until it ends.
+    if (m_runningWork) {
+        event->ignore();
+        return;
+    }
+    TCF_Global_Form7::closeEvent(event);
 }
 
 void TCF_Print_Form7::Preview(QObject *Sender, Report *report)

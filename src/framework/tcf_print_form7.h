@@ -75,6 +75,12 @@ public:
     QLabel *L_Status() const { return m_status; }
     void setStatusText(const QString &text);
 
+    // Runs a long piece of report work (a print, a PDF) with the progress dialog: the
+    // report commands are disabled and the form does not close while it runs. False when
+    // the person cancelled it; the status line then says so. Errors propagate.
+    bool runWithProgress(const std::function<void()> &work);
+    bool isRunningWork() const { return m_runningWork; }
+
     // Shows `report` in a new preview window held by CF_Preview7, modally; the window is
     // released afterwards, also when the preview fails. Errors propagate.
     void Preview(QObject *Sender, Report *report);
@@ -94,6 +100,7 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
     // Run once at the end of construction: saves the buttons' click events and installs
     // the guards in their place.
@@ -117,4 +124,5 @@ private:
     QLabel *m_status;
     QList<QPair<QAbstractButton *, TNotifyEvent>> m_onClick;
     bool m_botaoClicado = false;
+    bool m_runningWork = false;
 };

@@ -44,6 +44,8 @@ void PdfDevice::write(const PageModel &pages, const QString &path)
             if (i > 0)
                 writer.newPage();
             renderer.render(painter, i);
+            // A cancelled run leaves through here: the temporary file goes, the earlier
+            // file stays as it was.
             ReportProgress::report(ReportProgress::Written, i + 1, pages.pageCount());
         }
         painter.end();

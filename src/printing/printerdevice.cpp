@@ -10,7 +10,9 @@
 #include "printing/pdfdevice.h"
 #include "printing/printsystem.h"
 #include "printing/qttranslations.h"
+#include "printing/reportprogress.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -196,6 +198,34 @@ PrintOutcome submit(const PageModel &pages, QPrinter &printer, const QList<int> 
     return outcome;
 }
 
+// A job cancelled half way: nothing of it may reach the printer or stay in a file. Qt's
+// engines here cannot abort a job (abort() says so), and ending the painter submits what
+// was painted; so the job is held in the queue before it goes and then cancelled, and a
+// file is removed.
+void abandon(QPrinter &printer, QPainter &painter)
+{
+    if (printer.abort()) {
+        painter.end();
+        return;
+    }
+    const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat;
+    const QString name = toQueue ? printer.printerName() : printer.outputFileName();
+    if (toQueue) {
+        QPrintEngine *engine = printer.printEngine();
+        QStringList options = engine->property(JobOptions).toStringList();
+        options << u"job-hold-until"_s << u"indefinite"_s;
+        engine->setProperty(JobOptions, options);
+    }
+    painter.end();
+    if (toQueue) {
+        const PrintSystem::Job job = PrintSystem::newestJob(name);
+        if (job.id > 0 && job.held)
+            PrintSystem::cancelJob(name, job.id);
+    } else if (!name.isEmpty()) {
+        QFile::remove(name);
+    }
+}
+
 } // namespace
 
 void PrinterDevice::setDialogHook(DialogHook hook)
@@ -248,6 +278,12 @@ PageFit PrinterDevice::paint(const PageModel &pages, QPrinter &printer, const QL
         if (i > 0)
             printer.newPage();
         renderer.render(painter, indices.at(i), fit.origin);
+        try {
+            ReportProgress::report(ReportProgress::Printed, int(i + 1), int(indices.size()));
+        } catch (const ReportProgress::Cancelled &) {
+            abandon(printer, painter);
+            throw;
+        }
     }
     painter.end();
     return fit;

@@ -114,3 +114,9 @@ PrintSystem::Job PrintSystem::newestJob(const QString &name)
     cupsFreeJobs(count, jobs);
     return job;
 }
+
+bool PrintSystem::cancelJob(const QString &name, int id)
+{
+    const QByteArray queueName = name.section(u'/', 0, 0).toLocal8Bit();
+    return cupsCancelJob2(CUPS_HTTP_DEFAULT, queueName.constData(), id, 0) == IPP_STATUS_OK;
+}

@@ -53,4 +53,7 @@ public:
 
     // The newest job of the current user on queue `name`.
     static Job newestJob(const QString &name);
+
+    // Cancels job `id` of queue `name`; false when the print system refused.
+    static bool cancelJob(const QString &name, int id);
 };

@@ -4,6 +4,7 @@
 
 #include "printing/report.h"
 #include "printing/reportlayout.h"
+#include "printing/reportprogress.h"
 #include "printing/tppviewer.h"
 
 #include <QElapsedTimer>
@@ -87,7 +88,33 @@ bool ProgressiveLayout::layOutUntil(int pages) noexcept
 {
     if (isFinished())
         return true;
-    return guarded([&] { m_layout->layOut(pages); });
+    if (m_busy)
+        return false;
+    m_busy = true;
+    bool cancelled = false;
+    const bool ok = guarded([&] {
+        // Page by page and reported, so a long wait can be followed and given up; a
+        // cancelled wait leaves the layout whole, to go on later.
+        int told = m_layout->readyPages();
+        while (!m_layout->isFinished() && m_layout->readyPages() < pages) {
+            m_layout->layOut(m_layout->readyPages() + 1);
+            const int ready = m_layout->readyPages();
+            try {
+                while (told < ready) {
+                    ++told;
+                    ReportProgress::report(ReportProgress::LaidOut, told,
+                                           m_layout->isFinished() && told == ready ? ready : 0);
+                }
+            } catch (const ReportProgress::Cancelled &) {
+                cancelled = true;
+                return;
+            }
+        }
+    });
+    m_busy = false;
+    if (isRunning())
+        continueLater();
+    return ok && !cancelled;
 }
 
 void ProgressiveLayout::continueLater()
@@ -101,8 +128,9 @@ void ProgressiveLayout::continueLater()
 void ProgressiveLayout::slice()
 {
     m_scheduled = false;
-    // Nobody looks at the pages any more: no need to go on.
-    if (!m_viewer || isFinished())
+    // Nobody looks at the pages any more: no need to go on. A wait for pages that lets
+    // events through is laying out already, and schedules the next slice when it ends.
+    if (!m_viewer || isFinished() || m_busy)
         return;
     const bool ok = guarded([&] {
         QElapsedTimer clock;

@@ -27,8 +27,9 @@ public:
     bool isFinished() const;
     // Pages are still being added for a viewer.
     bool isRunning() const;
-    // Lays out until `pages` pages are ready or the report ends. False when the layout
-    // failed (failed() was emitted) or was stopped; never throws.
+    // Lays out until `pages` pages are ready or the report ends, reporting each page
+    // (ReportProgress). False when the layout failed (failed() was emitted), was stopped,
+    // or the wait was cancelled (the layout then goes on later); never throws.
     bool layOutUntil(int pages) noexcept;
     // No further pages: the viewer keeps those it has.
     void stop();
@@ -58,4 +59,6 @@ private:
     std::exception_ptr m_error;
     bool m_scheduled = false;
     bool m_stopped = false;
+    // Laying out in layOutUntil(), which may let events, and so slices, through.
+    bool m_busy = false;
 };

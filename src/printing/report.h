@@ -61,8 +61,9 @@ public:
     void setMergesLinesForTesting(bool on) { m_mergesLines = on; }
     bool mergesLines() const { return m_mergesLines; }
 
-    // Lays the report out afresh, letting the earlier pages go first; errors of handlers
-    // and pipelines propagate.
+    // Lays the report out afresh, letting the earlier pages go first, and reports each page
+    // laid out (ReportProgress); errors of handlers and pipelines propagate, and so does a
+    // cancelled run (no pages then).
     PageModelPtr generate();
     // The pages of the last generation (null before any).
     PageModelPtr pages() const { return m_pages; }

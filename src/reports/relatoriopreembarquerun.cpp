@@ -10,8 +10,6 @@
 #include "printing/memorypipeline.h"
 #include "printing/querypipeline.h"
 #include "printing/report.h"
-#include "printing/reportband.h"
-#include "printing/reportprogress.h"
 #include "printing/reportoutputsettings.h"
 #include "reports/preembarquedados.h"
 #include "reports/preembarquequeries.h"
@@ -190,12 +188,7 @@ void RelatorioPreEmbarqueRun::writeReport(double company, const QDate &date, dou
         m_groupTitles.clear();
         report->setDeviceType(u"PDF"_s);
         report->output().textFileName = fileName;
-        // Each page begins with its header, so the headers count the pages laid out.
-        int laidOut = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(report->pageHeader(), &ReportBand::beforePrint, report,
-                             [&laidOut] { ReportProgress::report(ReportProgress::LaidOut, ++laidOut, 0); });
-        const auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
+        // generate() reports the pages laid out.
         const PageModelPtr pages = report->generate();
         m_lastRun.pages = pages->pageCount();
         RelatorioPdfExport::write(*pages, title(), m_groupTitles, path);

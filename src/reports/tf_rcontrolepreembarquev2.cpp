@@ -109,8 +109,8 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject *Sender)
     if (Sender == B_Imprime()) {
         setStatusText({});
         ppRelatorio()->setDeviceType(u"Printer"_s);
-        ppRelatorio()->print();
-        setStatusText(ppRelatorio()->printOutcome().notice);
+        if (runWithProgress([this] { ppRelatorio()->print(); }))
+            setStatusText(ppRelatorio()->printOutcome().notice);
     }
 }
 

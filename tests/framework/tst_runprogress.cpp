@@ -1,0 +1,293 @@
+// Progress of long report runs from the windows: the progress dialog of a print or PDF
+// and its "Cancelar", which leaves no file behind, and the preview's strip for a long
+// layout, whose "Cancelar" closes the preview and leaves the form usable.
+#include "common/moduleerror.h"
+#include "framework/messagedialog.h"
+#include "framework/previewlayoutprogress.h"
+#include "framework/runprogressdialog.h"
+#include "framework/tcf_preview7.h"
+#include "framework/tcf_print_form7.h"
+#include "printing/memorypipeline.h"
+#include "printing/printerdevice.h"
+#include "printing/progressivelayout.h"
+#include "printing/report.h"
+#include "printing/reportband.h"
+#include "printing/reportdbtext.h"
+#include "printing/reportgroup.h"
+#include "printing/tppviewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A report of `pages` pages, one group per page.
+struct PagedReport
+{
+    MemoryPipeline pipeline;
+    Report report;
+
+    explicit PagedReport(int pages)
+    {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= pages; ++i)
+            rows.append({i, u"Produto %1"_s.arg(i)});
+        pipeline.setRows({u"grupo"_s, u"texto"_s}, rows);
+        report.setPipeline(&pipeline);
+        report.output().outlineVisible = false;
+        report.output().showPrintDialog = true;
+        report.addGroup(u"grupo"_s)->setNewPage(true);
+        report.detail()->setHeight(10);
+        auto *text = report.detail()->add<ReportDBText>(u"texto"_s);
+        text->setFieldName(u"texto"_s);
+        text->setGeometry(10, 0, 120, 8);
+    }
+};
+
+// A form whose preview button previews `report` in the preview window.
+class PreviewForm : public TCF_Print_Form7
+{
+public:
+    Report *report = nullptr;
+    int previews = 0;
+    void B_VisualizaClick(QObject *Sender) override
+    {
+        ++previews;
+        Preview(Sender, report);
+    }
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_RunProgress : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void cancelledRunLeavesNoFileAndKeepsTheEarlierOne_data();
+    void cancelledRunLeavesNoFileAndKeepsTheEarlierOne();
+    void shortRunShowsNoDialog();
+    void formIsLockedWhileTheDialogRuns();
+    void cancellingThePreviewLayoutClosesItAndTheFormStaysUsable();
+    void shortPreviewLayoutShowsNoStrip();
+
+private:
+    QStringList m_messages;
+    QString m_printFile;
+};
+
+void tst_RunProgress::initTestCase()
+{
+    MessageDialog::setHandler([this](QWidget *, QMessageBox::Icon, const QString &text) { m_messages << text; });
+    // The print dialog's place: the job goes to m_printFile as a PDF.
+    PrinterDevice::setDialogHook([this](QPrinter &printer, int, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_printFile);
+        return true;
+    });
+}
+
+void tst_RunProgress::cleanup()
+{
+    RunProgressDialog::setShowAfterForTesting(-1);
+    PreviewLayoutProgress::setShowAfterForTesting(-1);
+    ProgressiveLayout::setSlicesForTesting(10, 40);
+    m_messages.clear();
+}
+
+void tst_RunProgress::cancelledRunLeavesNoFileAndKeepsTheEarlierOne_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("cancelAt");  // the label the dialog shows when Cancelar is pressed
+    QTest::addRow("PDF while laid out") << u"PDF"_s << u"Gerando o relatório: página"_s;
+    QTest::addRow("PDF while written") << u"PDF"_s << u"Gravando o PDF: página"_s;
+    QTest::addRow("printer while painted") << u"Printer"_s << u"Imprimindo: página"_s;
+}
+
+void tst_RunProgress::cancelledRunLeavesNoFileAndKeepsTheEarlierOne()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, cancelAt);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"relatorio.pdf"_s);
+    m_printFile = path;
+    const QByteArray earlier = "%PDF-1.4 relatório de ontem\n";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+    PagedReport paged(300);
+    paged.report.setDeviceType(device);
+    paged.report.output().textFileName = path;
+
+    QWidget window;
+    window.show();
+    RunProgressDialog::setShowAfterForTesting(0);
+    RunProgressDialog progress(&window);
+    QString pressedAt;
+    QTimer presser;
+    connect(&presser, &QTimer::timeout, this, [&] {
+        QProgressDialog *dialog = progress.dialog();
+        if (pressedAt.isEmpty() && dialog && dialog->isVisible() && dialog->labelText().startsWith(cancelAt)) {
+            pressedAt = dialog->labelText();
+            QVERIFY(dialog->isModal());
+            dialog->grab().save(QDir::temp().filePath(u"run-progress-%1.png"_s.arg(QString::fromUtf8(QTest::currentDataTag())).replace(u' ', u'-')));
+            dialog->cancel();
+        }
+    });
+    presser.start(0);
+
+    const bool finished = progress.run([&] { paged.report.print(); });
+    QVERIFY2(!pressedAt.isEmpty(), "the dialog never showed that stage");
+    QVERIFY(!finished);
+    QVERIFY(progress.wasShown());
+    QVERIFY(!progress.dialog());  // gone with the run
+    QVERIFY(m_messages.isEmpty());
+    // The printer's job goes to a file Qt opens afresh: that one cannot keep its
+    // earlier bytes, but nothing half made is left.
+    if (device == u"PDF"_s)
+        QCOMPARE(contents(path), earlier);
+    else
+        QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), device == u"PDF"_s ? 1 : 0);
+}
+
+void tst_RunProgress::shortRunShowsNoDialog()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"curto.pdf"_s);
+    PagedReport paged(3);
+    paged.report.setDeviceType(u"PDF"_s);
+    paged.report.output().textFileName = path;
+    QWidget window;
+    window.show();
+    RunProgressDialog progress(&window);
+    QVERIFY(progress.run([&] { paged.report.print(); }));
+    QVERIFY(!progress.wasShown());
+    QVERIFY(window.findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(contents(path).startsWith("%PDF"));
+}
+
+void tst_RunProgress::formIsLockedWhileTheDialogRuns()
+{
+    PreviewForm form;
+    form.show();
+    QTemporaryDir dir;
+    PagedReport paged(100);
+    paged.report.setDeviceType(u"PDF"_s);
+    paged.report.output().textFileName = dir.filePath(u"r.pdf"_s);
+    RunProgressDialog::setShowAfterForTesting(0);
+    bool checked = false;
+    const bool finished = form.runWithProgress([&] {
+        QVERIFY(!form.B_Visualiza()->isEnabled());
+        QVERIFY(!form.B_Imprime()->isEnabled());
+        QVERIFY(!form.Visualiza1()->isEnabled());
+        // Closing the form under the run is refused.
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        checked = true;
+        paged.report.print();
+    });
+    QVERIFY(checked);
+    QVERIFY(finished);
+    QVERIFY(form.B_Visualiza()->isEnabled());
+    QVERIFY(form.B_Imprime()->isEnabled());
+    QVERIFY(form.close());
+}
+
+void tst_RunProgress::cancellingThePreviewLayoutClosesItAndTheFormStaysUsable()
+{
+    // A page per turn of the event loop, and the strip at once.
+    ProgressiveLayout::setSlicesForTesting(0, 0);
+    PreviewLayoutProgress::setShowAfterForTesting(0);
+    PagedReport paged(3000);
+    PreviewForm form;
+    form.report = &paged.report;
+    form.show();
+
+    QString shownText;
+    QTimer presser;
+    connect(&presser, &QTimer::timeout, this, [&] {
+        TCF_Preview7 *preview = CF_Preview7;
+        if (!preview || !preview->isVisible())
+            return;
+        PreviewLayoutProgress *strip = preview->LayoutProgress();
+        if (shownText.isEmpty() && strip->isVisible()) {
+            shownText = strip->label()->text();
+            const QString shot = QDir::temp().filePath(u"preview-layout-progress.png"_s);
+            preview->grab().save(shot);
+            strip->cancelButton()->click();
+        }
+    });
+    presser.start(5);
+    // Whatever happens, no preview stays open.
+    QTimer closer;
+    closer.setSingleShot(true);
+    connect(&closer, &QTimer::timeout, this, [] {
+        if (CF_Preview7)
+            CF_Preview7->close();
+    });
+    closer.start(20000);
+
+    form.B_Visualiza()->click();
+    presser.stop();
+    QVERIFY2(shownText.startsWith(u"Gerando o relatório: página"_s), qPrintable(shownText));
+    QCOMPARE(form.previews, 1);
+    QVERIFY(!paged.report.isGenerating());
+    QVERIFY(!form.BotaoClicado());
+    QTRY_VERIFY(CF_Preview7.isNull());
+    QVERIFY(m_messages.isEmpty());
+
+    // The form goes on: a second preview opens, and closing it ends the run.
+    QTimer::singleShot(200, this, [] {
+        if (CF_Preview7)
+            CF_Preview7->B_Sair()->click();
+    });
+    form.B_Visualiza()->click();
+    QCOMPARE(form.previews, 2);
+    QVERIFY(!form.BotaoClicado());
+}
+
+void tst_RunProgress::shortPreviewLayoutShowsNoStrip()
+{
+    PagedReport paged(3);
+    PreviewForm form;
+    form.report = &paged.report;
+    form.show();
+    bool stripSeen = true;
+    QTimer::singleShot(300, this, [&] {
+        if (!CF_Preview7)
+            return;
+        stripSeen = CF_Preview7->LayoutProgress()->isVisible();
+        QCOMPARE(CF_Preview7->ppViewer1()->PageCount(), 3);
+        CF_Preview7->B_Sair()->click();
+    });
+    form.B_Visualiza()->click();
+    QVERIFY(!stripSeen);
+}
+
+QTEST_MAIN(tst_RunProgress)
+#include "tst_runprogress.moc"
