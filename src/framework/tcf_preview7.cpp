@@ -267,6 +267,13 @@ void TCF_Preview7::generationFailed()
         this, [this, error] { handle([&] { std::rethrow_exception(error); }); }, Qt::QueuedConnection);
 }
 
+void TCF_Preview7::waitForPages(const std::function<void()> &request)
+{
+    // Given up, the wait ends on the last page ready; the layout goes on behind.
+    RunProgressDialog progress(this);
+    progress.run(request);
+}
+
 void TCF_Preview7::cancelLayout()
 {
     if (Report *report = ui->ppViewer1->report())
@@ -299,7 +306,7 @@ void TCF_Preview7::NumEdit1Exit(QObject *Sender)
 {
     Q_UNUSED(Sender);
     const int page = toInteger(generalText(ui->NumEdit1->Value()));
-    ui->ppViewer1->GotoPage(page);
+    waitForPages([&] { ui->ppViewer1->GotoPage(page); });
 }
 
 void TCF_Preview7::NumEdit1KeyDown(QObject *Sender, int key, Qt::KeyboardModifiers shift)
@@ -336,7 +343,7 @@ void TCF_Preview7::NumEdit1KeyDown(QObject *Sender, int key, Qt::KeyboardModifie
         break;
     case Qt::Key_End:
         if (ctrlOnly)
-            viewer->LastPage();
+            waitForPages([viewer] { viewer->LastPage(); });
         else
             vertical().setPosition(bottom());
         break;
@@ -396,7 +403,7 @@ void TCF_Preview7::SpeedButton5Click(QObject *Sender)
 void TCF_Preview7::SpeedButton6Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    ui->ppViewer1->LastPage();
+    waitForPages([this] { ui->ppViewer1->LastPage(); });
 }
 
 void TCF_Preview7::AdrockComboBox1Change(QObject *Sender)

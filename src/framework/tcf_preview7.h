@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -101,6 +102,9 @@ private:
     // The layout failed after the first page: shown like a failure of the first, and the
     // next entry into the page-number box generates again.
     void generationFailed();
+    // Runs a paging request that may wait for pages still to be laid out (the last page,
+    // a typed page far ahead) with the progress dialog of a long wait.
+    void waitForPages(const std::function<void()> &request);
     // The person gave up the layout: it stops and the window closes.
     void cancelLayout();
 

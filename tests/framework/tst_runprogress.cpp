@@ -92,6 +92,7 @@ private Q_SLOTS:
     void formIsLockedWhileTheDialogRuns();
     void cancellingThePreviewLayoutClosesItAndTheFormStaysUsable();
     void shortPreviewLayoutShowsNoStrip();
+    void printFromThePreviewCancelledWhileWaitingForPages();
 
 private:
     QStringList m_messages;
@@ -287,6 +288,44 @@ void tst_RunProgress::shortPreviewLayoutShowsNoStrip()
     });
     form.B_Visualiza()->click();
     QVERIFY(!stripSeen);
+}
+
+void tst_RunProgress::printFromThePreviewCancelledWhileWaitingForPages()
+{
+    // Printing waits for the layout's end: given up, nothing is printed, and the preview
+    // stays open with its layout going on.
+    ProgressiveLayout::setSlicesForTesting(0, 0);
+    RunProgressDialog::setShowAfterForTesting(0);
+    QTemporaryDir dir;
+    m_printFile = dir.filePath(u"impresso.pdf"_s);
+    PagedReport paged(3000);
+    TCF_Preview7 preview;
+    preview.ppViewer1()->setReport(&paged.report);
+    preview.show();
+    QApplication::setActiveWindow(&preview);
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    QVERIFY(paged.report.isGenerating());
+
+    QString pressedAt;
+    QTimer presser;
+    connect(&presser, &QTimer::timeout, this, [&] {
+        auto *dialog = preview.findChild<QProgressDialog *>();
+        if (pressedAt.isEmpty() && dialog && dialog->isVisible()) {
+            pressedAt = dialog->labelText();
+            dialog->cancel();
+        }
+    });
+    presser.start(0);
+    preview.B_Imprime()->click();
+    presser.stop();
+    QVERIFY2(pressedAt.startsWith(u"Gerando o relatório: página"_s), qPrintable(pressedAt));
+    QVERIFY(!QFile::exists(m_printFile));
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(preview.isVisible());
+    QVERIFY(!preview.ppViewer1()->pagesComplete());
+    const int pages = preview.ppViewer1()->PageCount();
+    QTRY_VERIFY(preview.ppViewer1()->PageCount() > pages);
+    preview.close();
 }
 
 QTEST_MAIN(tst_RunProgress)
