@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -80,7 +81,13 @@ PreviewRun preview(TF_RControlePreEmbarqueV2 &form, qint64 baseline)
         }
     });
     watch.start();
-    form.B_Visualiza()->click();
+    // Clicked from the event loop, as a person's click arrives.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        form.B_Visualiza()->click();
+        loop.quit();
+    });
+    loop.exec();
     // The window the form released goes now, before the next run looks for one.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return run;

@@ -1,6 +1,11 @@
 // Style tables, page access and text queries of the page model.
 #include "printing/pagemodel.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <utility>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -37,6 +42,7 @@ qsizetype PageData::memoryUse() const
 namespace {
 // Pages beyond which a model's memory is worth giving back: some megabytes.
 constexpr qsizetype kLargeModelPages = 256;
+constexpr int kTrimDelayMs = 1000;
 }
 
 PageSource::~PageSource() = default;
@@ -50,8 +56,24 @@ PageModel::~PageModel()
 PageModel::MemoryRelease::~MemoryRelease()
 {
 #ifdef __GLIBC__
-    if (large)
+    if (!large)
+        return;
+    // Trimming a large heap costs a few tenths of a second of system calls. Inside an event
+    // loop (a window about to lay out and show its next report) it waits a second, so the
+    // next report's first page is on screen before it; a program with no event loop
+    // running (an export) trims at once.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || QThread::currentThread()->loopLevel() == 0) {
         malloc_trim(0);
+        return;
+    }
+    static bool pending = false;
+    if (std::exchange(pending, true))
+        return;
+    QTimer::singleShot(kTrimDelayMs, app, [] {
+        pending = false;
+        malloc_trim(0);
+    });
 #endif
 }
 
