@@ -107,10 +107,11 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Visualiza(const char *arquivo);
    since the module started, or when the latest one failed. */
 PREEMBARQUE_EXPORT int PreEmbarqueLastReport(int *vazio, int *paginas);
 
-/* The function the module calls while Ex_RControlePreEmbarqueV2Arquivo makes a PDF, on the
-   calling thread: `etapa` 1 after each page laid out (`feitas` pages so far, `total` 0:
-   not known yet), then `etapa` 2 after each page written to the file (`feitas` of
-   `total`). `contexto` is passed back as given. The function must return quickly and call
+/* The function the module calls while Ex_RControlePreEmbarqueV2Arquivo or
+   Ex_RControlePreEmbarqueV2Imprime makes a report, on the calling thread: `etapa` 1 after
+   each page laid out (`feitas` pages so far, `total` 0 while the count is not known, the
+   page count on the last call), then, for a PDF, `etapa` 2 after each page written to the
+   file (`feitas` of `total`). `contexto` is passed back as given. The function must return quickly and call
    no function of the module. NULL stops the calls; the setting lasts until it is changed,
    LibExit included. */
 typedef void (*PreEmbarqueProgressFn)(int etapa, int feitas, int total, void *contexto);

@@ -22,7 +22,7 @@ public:
     class Cancelled : public SilentAbort
     {
     public:
-        const char *what() const noexcept override { return "report run cancelled"; }
+        const char *what() const noexcept override { return "execução do relatório cancelada"; }
     };
 
     // The process-wide listener (the C interface's); it hears of layout and file writing
