@@ -2,6 +2,7 @@
 #include "reports/pdfoutline.h"
 
 #include "common/moduleerror.h"
+#include "reports/pdffileinput.h"
 
 #include <QFile>
 
@@ -217,7 +218,7 @@ void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
             // qpdf reads the objects it needs from the file, not the page contents.
             QPDF doc;
             doc.setSuppressWarnings(true);
-            doc.processFile(QFile::encodeName(path).constData());
+            doc.processInputSource(std::make_shared<PdfFileInput>(path));
             const std::vector<QPDFObjectHandle> changed = buildOutline(doc, bookmarks);
             const qint64 tailStart = std::max<qint64>(0, size - kTailBytes);
             if (!file.seek(tailStart))
