@@ -26,7 +26,8 @@ QString valueText(const QVariant &value, const FormatSettings &fs)
         return s;
     }
     case QMetaType::QDate:
-        return formatDateTime(fs.shortDateFormat, QDateTime(value.toDate(), QTime(0, 0)), fs);
+        // UTC: only the fields are shown, and a local time would look the zone up each time.
+        return formatDateTime(fs.shortDateFormat, QDateTime(value.toDate(), QTime(0, 0), Qt::UTC), fs);
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         QString s = formatDateTime(fs.shortDateFormat, dt, fs);

@@ -79,6 +79,21 @@ QString numberText(const QVariant &value, int decimals, bool &ok)
     return {};
 }
 
+// A stored date-time text as the wall-clock time it names. The pattern shows only its
+// fields, so a text without a zone is read as UTC: as local time, every value would make
+// the C library look the time zone up again (a file status call per value, with TZ unset).
+QDateTime wallClock(const QString &text)
+{
+    if (text.size() <= 10) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime();
+    }
+    const QStringView afterDate = QStringView(text).mid(10);
+    const bool zoned = afterDate.endsWith(QLatin1Char('Z')) || afterDate.contains(QLatin1Char('+'))
+                       || afterDate.contains(QLatin1Char('-'));
+    return QDateTime::fromString(zoned ? text : text + QLatin1Char('Z'), Qt::ISODate);
+}
+
 }  // namespace
 
 QString DisplayFormat::format(const QVariant &value, const QString &pattern, const FormatSettings &fs)
@@ -90,11 +105,11 @@ QString DisplayFormat::format(const QVariant &value, const QString &pattern, con
     if (isDatePattern(pattern)) {
         QDateTime dt;
         if (value.metaType().id() == QMetaType::QDate)
-            dt = QDateTime(value.toDate(), QTime(0, 0));
+            dt = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
         else if (value.metaType().id() == QMetaType::QDateTime)
             dt = value.toDateTime();
         else if (value.metaType().id() == QMetaType::QString)
-            dt = QDateTime::fromString(value.toString(), Qt::ISODate);
+            dt = wallClock(value.toString());
         return dt.isValid() ? formatDateTime(pattern, dt, fs) : valueText(value, fs);
     }
     const QString section = pattern.section(QLatin1Char(';'), 0, 0);

@@ -50,6 +50,18 @@ void TestDisplayFormat::formats_data()
     QTest::addRow("date and time")
         << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 30))) << QStringLiteral("dd/mm/yyyy hh:mm")
         << QStringLiteral("31/12/2024 23:59");
+    // Date texts as the embedded engine returns them show the wall-clock time they name,
+    // whatever the process's time zone.
+    QTest::addRow("date text") << QVariant(QStringLiteral("2024-03-07")) << QStringLiteral("dd/mm/yyyy")
+                               << QStringLiteral("07/03/2024");
+    QTest::addRow("date-time text") << QVariant(QStringLiteral("2024-12-31T23:59:30")) << QStringLiteral("dd/mm/yyyy hh:mm")
+                                    << QStringLiteral("31/12/2024 23:59");
+    QTest::addRow("date-time text with a space") << QVariant(QStringLiteral("2024-12-31 00:30:00"))
+                                                 << QStringLiteral("dd/mm/yyyy hh:mm") << QStringLiteral("31/12/2024 00:30");
+    QTest::addRow("date-time text with an offset") << QVariant(QStringLiteral("2024-12-31T23:59:30-03:00"))
+                                                   << QStringLiteral("dd/mm/yyyy hh:mm") << QStringLiteral("31/12/2024 23:59");
+    QTest::addRow("text that is no date") << QVariant(QStringLiteral("amanhã")) << QStringLiteral("dd/mm/yyyy")
+                                          << QStringLiteral("amanhã");
     QTest::addRow("null") << QVariant() << QStringLiteral(",0") << QString();
     QTest::addRow("plain double") << QVariant(3.25) << QString() << QStringLiteral("3,25");
     QTest::addRow("plain text") << QVariant(QStringLiteral("abc")) << QStringLiteral(",0") << QStringLiteral("abc");
