@@ -111,8 +111,11 @@ int main(int argc, char **argv)
         QStringList left;
         int pages = 0;
         // Peaks are taken over the connected process, so every run counts all it holds.
-        const qint64 connected = residentKb(), connectedAnonymous = anonymousKb();
+        const qint64 connected = residentKb();
         for (int run = 0; run < kRuns; ++run) {
+            // The floor runs in this process too: what a run leaves is taken over the
+            // process just before it, so the floor's own caches do not count.
+            const qint64 before = anonymousKb();
             resetPeakResident();
             const double pdfSeconds = module.run(day, "PDF", pdf);
             wholePdf.add(pdfSeconds);
@@ -121,7 +124,7 @@ int main(int argc, char **argv)
             resetPeakResident();
             wholeArchive.add(module.run(day, "Archive", archive));
             const qint64 archivePeak = peakResidentKb() - connected;
-            left << QString::number(double(anonymousKb() - connectedAnonymous) / 1024, 'f', 1);
+            left << QString::number(double(anonymousKb() - before) / 1024, 'f', 1);
 
             const FloorReport::Times t = floor.run(floorPdf);
             statements.add(t.statements);
@@ -154,7 +157,7 @@ int main(int argc, char **argv)
         reportSamples(b, u"whole PDF run / floor"_s, ratio, 2);
         reportSamples(b, u"peak memory over connected, PDF run, KiB/page"_s, pdfGrowth, 1);
         reportSamples(b, u"peak memory over connected, archive run, KiB/page"_s, archiveGrowth, 1);
-        reportMeasure(b, u"heap left after each PDF and archive run, MiB over connected"_s, left.join(u", "_s));
+        reportMeasure(b, u"heap left after each PDF and archive run, MiB over the process before it"_s, left.join(u", "_s));
         reportSamples(b, u"archive: open and show page 1, s"_s, view, 3);
         reportSamples(b, u"archive: read every page, s"_s, load, 3);
     } catch (const ModuleError &e) {
