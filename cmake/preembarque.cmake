@@ -26,12 +26,27 @@ function(pe_set_options target)
     QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# pe_add_library(NAME SOURCES ... [LIBS ...]) : one static library per src/ folder.
+# pe_include_root(OUT_VAR ROOT LINK PATH) : the directory ROOT of the build tree's include/
+# holding one link, LINK -> PATH (a folder or a file of src/), so `#include "LINK..."` finds
+# PATH and nothing else of src/ is reachable through it.
+function(pe_include_root out root link path)
+  set(dir ${PROJECT_BINARY_DIR}/include/${root})
+  get_filename_component(parent ${dir}/${link} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${path} ${dir}/${link} SYMBOLIC)
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+# pe_add_library(NAME SOURCES ... [PUBLIC ...] [PRIVATE ...]) : one static library per src/
+# folder. Its include root shows only its own folder; the folders of the libraries it links
+# PUBLIC (those its headers include) come with them, those it links PRIVATE stay its own.
 function(pe_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  pe_include_root(root ${folder} ${folder} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${root}>)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   pe_set_options(${name})
 endfunction()
 
