@@ -2,6 +2,8 @@
 // lp, and every private folder must be reachable by that user.
 #include "privatecupsserver.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -173,22 +175,40 @@ bool PrivateCupsServer::addQueue(const QString &name, const QString &paper)
                                  u"pdftops-renderer-default=pdftocairo"_s});
 }
 
-int PrivateCupsServer::jobState(int id)
+namespace {
+// Every job of the server as (id, state); empty when it does not answer.
+QList<QPair<int, int>> allJobs(const QString &address)
 {
-    const QByteArray host = m_address.section(u':', 0, 0).toLatin1();
-    http_t *http = httpConnect2(host.constData(), m_address.section(u':', 1).toInt(), nullptr, AF_INET,
+    const QByteArray host = address.section(u':', 0, 0).toLatin1();
+    http_t *http = httpConnect2(host.constData(), address.section(u':', 1).toInt(), nullptr, AF_INET,
                                 HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
     if (!http)
-        return 0;
+        return {};
     cups_job_t *jobs = nullptr;
     const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-    int state = 0;
+    QList<QPair<int, int>> result;
     for (int i = 0; i < count; ++i)
-        if (jobs[i].id == id)
-            state = jobs[i].state;
+        result.append({jobs[i].id, int(jobs[i].state)});
     cupsFreeJobs(count, jobs);
     httpClose(http);
-    return state;
+    return result;
+}
+} // namespace
+
+int PrivateCupsServer::jobState(int id)
+{
+    for (const auto &[job, state] : allJobs(m_address))
+        if (job == id)
+            return state;
+    return 0;
+}
+
+int PrivateCupsServer::lastJob()
+{
+    int last = 0;
+    for (const auto &job : allJobs(m_address))
+        last = std::max(last, job.first);
+    return last;
 }
 
 QString PrivateCupsServer::waitForOutput(int id, int timeoutMs)

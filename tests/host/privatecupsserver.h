@@ -40,6 +40,8 @@ public:
     QString waitForOutput(int id, int timeoutMs = 60000);
     // The state of job `id` as CUPS numbers it (3 pending ... 9 completed), 0 when unknown.
     int jobState(int id);
+    // The highest job number the server knows, 0 when it knows none.
+    int lastJob();
 
     // The folder cups-pdf writes the current user's jobs to.
     static QString outputFolder();

@@ -9,6 +9,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "framework/messagedialog.h"
+#include "framework/runprogressdialog.h"
 #include "printing/report.h"
 #include "reports/tdblookupcombobox.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
@@ -25,9 +26,11 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +127,7 @@ private Q_SLOTS:
     void dialogPrintsTheAskedPages();
     void dialogSaysWhenTheQueueRefuses();
     void dialogSaysWhenTheServerStopped();
+    void cancelledWhilePrintingSendsNothing();
 
 private:
     QProcessEnvironment hostEnvironment() const;
@@ -552,6 +556,40 @@ void TestPrintEndToEnd::dialogSaysWhenTheServerStopped()
     QVERIFY2(m_messages.first().startsWith(u"A impressora PE-A4 não recebeu o trabalho: o serviço de impressão não responde"_s),
              qPrintable(m_messages.first()));
     QVERIFY(m_form->L_Status()->text().isEmpty());
+}
+
+// "Cancelar" while the pages go to the queue: the job is held and then cancelled, so
+// nothing reaches the printer, and a cancel is no error.
+void TestPrintEndToEnd::cancelledWhilePrintingSendsNothing()
+{
+    const int before = m_server.lastJob();
+    RunProgressDialog::setShowAfterForTesting(0);
+    const auto restore = qScopeGuard([] { RunProgressDialog::setShowAfterForTesting(-1); });
+    QString pressedAt;
+    QTimer presser;
+    connect(&presser, &QTimer::timeout, this, [&] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (pressedAt.isEmpty() && progress && progress->labelText().startsWith(u"Imprimindo: página"_s)) {
+            pressedAt = progress->labelText();
+            progress->cancel();
+        }
+    });
+    presser.start(0);
+    answerDialog([](QPrintDialog *dialog) {
+        auto *printers = dialog->findChild<QComboBox *>(u"printers"_s);
+        printers->setCurrentIndex(printers->findText(u"PE-A4"_s));
+        dialog->accept();
+    });
+    printFromForm();
+    presser.stop();
+    QVERIFY2(!pressedAt.isEmpty(), "the progress dialog never showed the pages being printed");
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+    QCOMPARE(m_form->L_Status()->text(), u"Relatório cancelado: nada foi impresso nem gravado."_s);
+    const int job = m_server.lastJob();
+    if (job > before) {
+        QCOMPARE(job, before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.jobState(job), 7, 20000);  // cancelled, never printed
+    }
 }
 
 QTEST_MAIN(TestPrintEndToEnd)
