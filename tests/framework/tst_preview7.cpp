@@ -6,6 +6,7 @@
 #include "framework/systembeep.h"
 #include "framework/tcf_preview7.h"
 #include "framework/tnumedit.h"
+#include "pagedreport.h"
 #include "printing/memorypipeline.h"
 #include "printing/printerdevice.h"
 #include "printing/progressivelayout.h"
@@ -53,26 +54,10 @@ public:
     }
 };
 
-// A report of `pages` pages, one group per page.
-struct PagedReport
+// A report of `pages` pages, one group per page, without the outline.
+struct PagedReport : BasicPagedReport<FlakyPipeline>
 {
-    FlakyPipeline pipeline;
-    Report report;
-
-    explicit PagedReport(int pages)
-    {
-        QList<QVariantList> rows;
-        for (int i = 1; i <= pages; ++i)
-            rows.append({i, u"Produto %1"_s.arg(i)});
-        pipeline.setRows({u"grupo"_s, u"texto"_s}, rows);
-        report.setPipeline(&pipeline);
-        report.output().outlineVisible = false;
-        report.addGroup(u"grupo"_s)->setNewPage(true);
-        report.detail()->setHeight(10);
-        auto *text = report.detail()->add<ReportDBText>(u"texto"_s);
-        text->setFieldName(u"texto"_s);
-        text->setGeometry(10, 0, 120, 8);
-    }
+    explicit PagedReport(int pages) : BasicPagedReport(pages) { report.output().outlineVisible = false; }
 };
 
 int vpos(TppViewer *v) { return v->scrollBox().vertScrollBar().position(); }

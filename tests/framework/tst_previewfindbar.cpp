@@ -8,6 +8,7 @@
 #include "framework/systembeep.h"
 #include "framework/tcf_preview7.h"
 #include "framework/tnumedit.h"
+#include "pagedreport.h"
 #include "printing/memorypipeline.h"
 #include "printing/progressivelayout.h"
 #include "printing/report.h"
@@ -27,26 +28,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// A report of `pages` pages, "Produto N" on page N.
-struct PagedReport
-{
-    MemoryPipeline pipeline;
-    Report report;
-
-    explicit PagedReport(int pages)
-    {
-        QList<QVariantList> rows;
-        for (int i = 1; i <= pages; ++i)
-            rows.append({i, u"Produto %1"_s.arg(i)});
-        pipeline.setRows({u"grupo"_s, u"texto"_s}, rows);
-        report.setPipeline(&pipeline);
-        report.addGroup(u"grupo"_s)->setNewPage(true);
-        report.detail()->setHeight(10);
-        auto *text = report.detail()->add<ReportDBText>(u"texto"_s);
-        text->setFieldName(u"texto"_s);
-        text->setGeometry(10, 0, 120, 8);
-    }
-};
+using PagedReport = BasicPagedReport<>;
 } // namespace
 
 class tst_PreviewFindBar : public QObject

@@ -7,6 +7,7 @@
 #include "framework/runprogressdialog.h"
 #include "framework/tcf_preview7.h"
 #include "framework/tcf_print_form7.h"
+#include "pagedreport.h"
 #include "printing/memorypipeline.h"
 #include "printing/printerdevice.h"
 #include "printing/progressivelayout.h"
@@ -34,26 +35,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A report of `pages` pages, one group per page.
-struct PagedReport
+// A report of `pages` pages, one group per page, without the outline, printed through
+// the print dialog.
+struct PagedReport : BasicPagedReport<>
 {
-    MemoryPipeline pipeline;
-    Report report;
-
-    explicit PagedReport(int pages)
+    explicit PagedReport(int pages) : BasicPagedReport(pages)
     {
-        QList<QVariantList> rows;
-        for (int i = 1; i <= pages; ++i)
-            rows.append({i, u"Produto %1"_s.arg(i)});
-        pipeline.setRows({u"grupo"_s, u"texto"_s}, rows);
-        report.setPipeline(&pipeline);
         report.output().outlineVisible = false;
         report.output().showPrintDialog = true;
-        report.addGroup(u"grupo"_s)->setNewPage(true);
-        report.detail()->setHeight(10);
-        auto *text = report.detail()->add<ReportDBText>(u"texto"_s);
-        text->setFieldName(u"texto"_s);
-        text->setGeometry(10, 0, 120, 8);
     }
 };
 
