@@ -2,6 +2,7 @@
 // at hand while a large report is still being laid out.
 #include "printing/progressivelayout.h"
 
+#include "printing/heappad.h"
 #include "printing/report.h"
 #include "printing/reportlayout.h"
 #include "printing/reportprogress.h"
@@ -69,6 +70,7 @@ void ProgressiveLayout::stop()
 template <typename Work>
 bool ProgressiveLayout::guarded(Work work) noexcept
 {
+    const HeapPad pad;
     if (m_stopped || m_error || !m_layout)
         return false;
     try {

@@ -1,6 +1,8 @@
 // The report object and its devices.
 #include "printing/report.h"
 
+#include "printing/heappad.h"
+
 #include "common/moduleerror.h"
 #include "printing/pdfdevice.h"
 #include "printing/printerdevice.h"
@@ -67,6 +69,7 @@ void Report::setDeviceType(const QString &name)
 
 PageModelPtr Report::generate()
 {
+    const HeapPad pad;
     stopGeneration();
     // The earlier pages go before the new ones are made, not after: never two reports' worth.
     m_pages.reset();
@@ -163,6 +166,7 @@ void Report::setPreviewHook(PreviewHook hook)
 
 void Report::sendToDevice(const PageModelPtr &pages)
 {
+    const HeapPad pad;
     if (m_deviceType == u"Screen"_s) {
         if (m_viewer)
             m_viewer->setPages(pages);

@@ -4,6 +4,7 @@
 #include "common/moduleerror.h"
 #include "data/valuetext.h"
 #include "printing/displayformat.h"
+#include "printing/heappad.h"
 #include "printing/pagemodel.h"
 #include "printing/pdfdevice.h"
 #include "reports/exportfile.h"
@@ -37,6 +38,7 @@ QList<PdfBookmark> RelatorioPdfExport::bookmarks(const PageModel &pages, const Q
 void RelatorioPdfExport::write(const PageModel &pages, const QString &title,
                                const QHash<QString, QString> &groupTitles, const QString &path)
 {
+    const HeapPad pad;
     ExportFile out(path, u"PDF"_s);
     QTemporaryDir scratch;
     if (!scratch.isValid())
