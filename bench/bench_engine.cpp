@@ -218,7 +218,7 @@ std::vector<std::vector<FloorItem>> floorOf(const PageModel &m, double pxPerMm)
         for (const Primitive &it : pd.items) {
             if (it.kind == Primitive::Text) {
                 const TextStyle &st = m.textStyles().at(it.style);
-                const FontSpec &f = m.fonts().at(st.font);
+                const FontDescription &f = m.fonts().at(st.font);
                 double base = it.y + f.ascent;
                 for (quint32 i = it.data;; ++i) {
                     const TextLine &l = pd.lines.at(i);
@@ -267,7 +267,7 @@ void drawFloor(QPainter &painter, const std::vector<FloorItem> &items, const std
 std::vector<QFont> floorFonts(const PageModel &m, double pxPerMm, double dpi)
 {
     std::vector<QFont> fonts;
-    for (const FontSpec &f : m.fonts())
+    for (const FontDescription &f : m.fonts())
         fonts.push_back(ReportFonts::font(f.family, f.pointSize * pxPerMm * 25.4 / dpi, f.bold, f.italic));
     return fonts;
 }

@@ -104,13 +104,13 @@ void CommandLine::parse(const QStringList &args)
         throw UsageError{u"argumento inesperado: "_s + extra.first()};
 }
 
-void CommandLine::read(const QString &command, const QStringList &args, const QList<OptionSpec> &options)
+void CommandLine::read(const QString &command, const QStringList &args, const QList<OptionDefinition> &options)
 {
     CommandLine line(command);
-    for (const OptionSpec &o : options)
+    for (const OptionDefinition &o : options)
         line.addOption(o.name, o.description, o.value ? o.valueName : QString());
     line.parse(args);
-    for (const OptionSpec &o : options) {
+    for (const OptionDefinition &o : options) {
         if (!line.isSet(o.name))
             continue;
         if (o.value)

@@ -11,7 +11,7 @@ struct Command;
 
 // One option of a command: "--name VALUE" into `value` (kept as preset when not given), or
 // the flag "--name" into `flag`.
-struct OptionSpec
+struct OptionDefinition
 {
     QString name, valueName, description;
     QString *value = nullptr;
@@ -54,7 +54,7 @@ public:
     static QString versionText();
 
     // Reads `args` for `command` into the fields of `options`; as parse().
-    static void read(const QString &command, const QStringList &args, const QList<OptionSpec> &options);
+    static void read(const QString &command, const QStringList &args, const QList<OptionDefinition> &options);
 
 private:
     struct Entry

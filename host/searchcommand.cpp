@@ -24,7 +24,7 @@ struct SearchOptions
     bool single = false, multi = false;
 };
 
-QList<OptionSpec> commonOptions(SearchOptions &o)
+QList<OptionDefinition> commonOptions(SearchOptions &o)
 {
     return {{u"server"_s, u"S"_s, u"banco da planta: identificador Oracle ou sqlite:CAMINHO"_s, &o.server},
             {u"user"_s, u"U"_s, u"usuário do banco"_s, &o.user},
@@ -47,7 +47,7 @@ void printLine(const char *text)
 int runSearch(const QStringList &args)
 {
     SearchOptions o;
-    QList<OptionSpec> options = commonOptions(o);
+    QList<OptionDefinition> options = commonOptions(o);
     options.append({u"order"_s, u"COLUNA"_s, u"a coluna da ordem inicial"_s, &o.order});
     options.append({u"single"_s, {}, u"só a grade, sem a pesquisa por palavra"_s, nullptr, &o.single});
     CommandLine::read(u"search"_s, args, options);
@@ -72,7 +72,7 @@ int runSearch(const QStringList &args)
 int runSearchMulti(const QStringList &args)
 {
     SearchOptions o;
-    QList<OptionSpec> options = commonOptions(o);
+    QList<OptionDefinition> options = commonOptions(o);
     options.append({u"active-column"_s, u"NOME"_s,
                     u"uma última coluna de 1/0 filtrada por \"Ativos\"/\"Inativos\""_s, &o.activeColumn});
     options.append({u"multi"_s, {}, u"a primeira coluna SEL (0/1) deixa marcar linhas"_s, nullptr, &o.multi});

@@ -56,7 +56,7 @@ void writeTables(QDataStream &s, const PageModel &m)
 {
     s << m.pageSize().width() << m.pageSize().height() << m.documentName();
     s << quint32(m.fonts().size());
-    for (const FontSpec &f : m.fonts())
+    for (const FontDescription &f : m.fonts())
         s << f.family << f.pointSize << f.bold << f.italic << f.ascent << f.descent << f.lineHeight;
     s << quint32(m.textStyles().size());
     for (const TextStyle &t : m.textStyles())
@@ -92,7 +92,7 @@ void readTables(QDataStream &s, PageModel &m)
     s >> n;
     checkCount(s, n, 4);
     for (quint32 i = 0; i < n; ++i) {
-        FontSpec f;
+        FontDescription f;
         s >> f.family >> f.pointSize >> f.bold >> f.italic >> f.ascent >> f.descent >> f.lineHeight;
         if (!(f.pointSize > 0))
             damaged();

@@ -36,14 +36,14 @@ void PageBuilder::finish()
         squeeze(page);
 }
 
-int PageBuilder::fontIndex(const FontSpec &font)
+int PageBuilder::fontIndex(const FontDescription &font)
 {
-    if (m_lastFont >= 0 && m_lastSpec.sameFace(font))
+    if (m_lastFont >= 0 && m_lastFace.sameFace(font))
         return m_lastFont;
-    FontSpec full = font;
+    FontDescription full = font;
     m_measurer.completeMetrics(full);
     m_lastFont = m_model->fontIndex(full);
-    m_lastSpec = full;
+    m_lastFace = full;
     if (size_t(m_lastFont) >= m_faceOfFont.size())
         m_faceOfFont.resize(size_t(m_lastFont) + 1, -1);
     m_faceOfFont[size_t(m_lastFont)] = m_measurer.face(full);
@@ -67,18 +67,18 @@ quint32 PageBuilder::poolOffset(QStringView text)
     return offset;
 }
 
-double PageBuilder::addText(const TextSpec &fmt, QRectF box, QStringView text)
+double PageBuilder::addText(const TextFormat &fmt, QRectF box, QStringView text)
 {
     if (text.isEmpty())
         return box.height();
     return placeText(fmt, box, text);
 }
 
-double PageBuilder::placeText(const TextSpec &fmt, QRectF box, QStringView text)
+double PageBuilder::placeText(const TextFormat &fmt, QRectF box, QStringView text)
 {
     const int fi = fontIndex(fmt.font);
     const int face = m_faceOfFont[size_t(fi)];
-    const FontSpec &font = m_model->fonts().at(fi);
+    const FontDescription &font = m_model->fonts().at(fi);
     m_measurer.breakLines(face, text, box.width(), fmt.wrap, m_lines);
     const QList<TextMeasurer::Line> &lines = m_lines;
     const double inked = double(lines.size() - 1) * font.lineHeight + font.ascent + font.descent;
@@ -134,7 +134,7 @@ double PageBuilder::placeText(const TextSpec &fmt, QRectF box, QStringView text)
     return box.height();
 }
 
-int PageBuilder::reserveText(const TextSpec &fmt, QRectF box)
+int PageBuilder::reserveText(const TextFormat &fmt, QRectF box)
 {
     placeText(fmt, box, QStringView());
     return int(m_model->page(m_page).items.size() - 1);
@@ -191,7 +191,7 @@ void PageBuilder::addRect(QRectF box, const QColor &penColor, double penWidthPt,
     m_model->pageForBuild(m_page).items.append(p);
 }
 
-double PageBuilder::textWidth(const TextSpec &fmt, QStringView text)
+double PageBuilder::textWidth(const TextFormat &fmt, QStringView text)
 {
     return m_measurer.width(m_faceOfFont[size_t(fontIndex(fmt.font))], text);
 }
@@ -203,7 +203,7 @@ void PageBuilder::cutText(int page, int item, double bottom)
     if (p.y + p.h <= bottom)
         return;
     const TextStyle style = m_model->textStyles().at(p.style);
-    const FontSpec &font = m_model->fonts().at(style.font);
+    const FontDescription &font = m_model->fonts().at(style.font);
     double baseline = p.y + font.ascent;
     for (quint32 i = p.data;; ++i) {
         TextLine &line = pd.lines[i];
@@ -226,10 +226,10 @@ void PageBuilder::moveItems(int page, int first, int last, double dx)
         pd.items[i].x += float(dx);
 }
 
-double PageBuilder::textHeight(const TextSpec &fmt, double width, QStringView text)
+double PageBuilder::textHeight(const TextFormat &fmt, double width, QStringView text)
 {
     const int fi = fontIndex(fmt.font);
-    const FontSpec &font = m_model->fonts().at(fi);
+    const FontDescription &font = m_model->fonts().at(fi);
     return double(m_measurer.breakLines(m_faceOfFont[size_t(fi)], text, width, fmt.wrap).size()) * font.lineHeight;
 }
 

@@ -26,9 +26,9 @@ public:
     // Releases the spare capacity of every page once nothing more is added.
     void finish();
 
-    struct TextSpec
+    struct TextFormat
     {
-        FontSpec font;
+        FontDescription font;
         QColor color = Qt::black;
         int alignment = Primitive::AlignLeft;
         bool wrap = false;
@@ -39,9 +39,9 @@ public:
     };
     // Lays `text` out in the box (mm); returns the height used (the box's, or more when
     // stretching). An empty text adds nothing.
-    double addText(const TextSpec &fmt, QRectF box, QStringView text);
+    double addText(const TextFormat &fmt, QRectF box, QStringView text);
     // Adds a text whose content comes later (page counts); returns its item index.
-    int reserveText(const TextSpec &fmt, QRectF box);
+    int reserveText(const TextFormat &fmt, QRectF box);
     // Sets the content of a reserved text on `page`, replacing an earlier content.
     void fillText(int page, int item, QStringView text);
 
@@ -49,7 +49,7 @@ public:
     void addRect(QRectF box, const QColor &penColor, double penWidthPt, const QColor &brush, bool filled);
 
     // Width in mm of `text` on one line.
-    double textWidth(const TextSpec &fmt, QStringView text);
+    double textWidth(const TextFormat &fmt, QStringView text);
     // Drops the lines of text item `item` on `page` whose baseline lies below `bottom`
     // (mm; the first line always stays) and clips the text's box at `bottom`.
     void cutText(int page, int item, double bottom);
@@ -57,12 +57,12 @@ public:
     void moveItems(int page, int first, int last, double dx);
 
     // Height in mm that `text` needs in a box `width` mm wide.
-    double textHeight(const TextSpec &fmt, double width, QStringView text);
+    double textHeight(const TextFormat &fmt, double width, QStringView text);
 
 private:
-    int fontIndex(const FontSpec &font);
+    int fontIndex(const FontDescription &font);
     quint32 poolOffset(QStringView text);
-    double placeText(const TextSpec &fmt, QRectF box, QStringView text);
+    double placeText(const TextFormat &fmt, QRectF box, QStringView text);
 
     std::shared_ptr<PageModel> m_model;
     // Widths are cached for one layout only, so nothing of a report stays behind it.
@@ -76,5 +76,5 @@ private:
     std::vector<int> m_faceOfFont;  // measurer face per font index
     QList<TextMeasurer::Line> m_lines;
     int m_lastFont = -1;
-    FontSpec m_lastSpec;
+    FontDescription m_lastFace;
 };

@@ -107,7 +107,7 @@ int PageModel::addPage()
     return int(m_pages.size() - 1);
 }
 
-int PageModel::fontIndex(const FontSpec &font)
+int PageModel::fontIndex(const FontDescription &font)
 {
     for (qsizetype i = 0; i < m_fonts.size(); ++i)
         if (m_fonts.at(i).sameFace(font))
@@ -186,7 +186,7 @@ qsizetype PageModel::memoryUse() const
     qsizetype total = sizeof(PageModel);
     for (const PageData &p : m_pages)
         total += p.memoryUse();
-    total += m_fonts.capacity() * qsizetype(sizeof(FontSpec)) + m_textStyles.capacity() * qsizetype(sizeof(TextStyle))
+    total += m_fonts.capacity() * qsizetype(sizeof(FontDescription)) + m_textStyles.capacity() * qsizetype(sizeof(TextStyle))
         + m_pens.capacity() * qsizetype(sizeof(PenStyle)) + m_fills.capacity() * qsizetype(sizeof(FillStyle))
         + m_outline.capacity() * qsizetype(sizeof(OutlineNode) + 32);
     return total;
@@ -199,7 +199,7 @@ bool PageModel::operator==(const PageModel &o) const
         || m_fonts.size() != o.m_fonts.size() || m_outline.size() != o.m_outline.size())
         return false;
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
-        const FontSpec &a = m_fonts.at(i), &b = o.m_fonts.at(i);
+        const FontDescription &a = m_fonts.at(i), &b = o.m_fonts.at(i);
         if (!a.sameFace(b) || a.ascent != b.ascent || a.descent != b.descent || a.lineHeight != b.lineHeight)
             return false;
     }

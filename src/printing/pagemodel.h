@@ -11,7 +11,7 @@
 #include <vector>
 
 // A font as the report names it, with its device-independent metrics in millimetres.
-struct FontSpec
+struct FontDescription
 {
     QString family;
     double pointSize = 10;
@@ -21,7 +21,7 @@ struct FontSpec
     double descent = 0;     // mm from the baseline to the lowest glyph
     double lineHeight = 0;  // mm from one baseline to the next
 
-    bool sameFace(const FontSpec &o) const
+    bool sameFace(const FontDescription &o) const
     {
         return family == o.family && pointSize == o.pointSize && bold == o.bold && italic == o.italic;
     }
@@ -139,14 +139,14 @@ public:
     // Reads every page not read yet and lets go of the page source.
     void readAllPages();
 
-    const QList<FontSpec> &fonts() const { return m_fonts; }
+    const QList<FontDescription> &fonts() const { return m_fonts; }
     const QList<TextStyle> &textStyles() const { return m_textStyles; }
     const QList<PenStyle> &pens() const { return m_pens; }
     const QList<FillStyle> &fills() const { return m_fills; }
     const QList<OutlineNode> &outline() const { return m_outline; }
 
     // Each returns the index of an equal entry, adding one when there is none.
-    int fontIndex(const FontSpec &font);
+    int fontIndex(const FontDescription &font);
     int textStyleIndex(const TextStyle &style);
     int penIndex(const PenStyle &pen);
     int fillIndex(const FillStyle &fill);
@@ -170,7 +170,7 @@ public:
     bool operator==(const PageModel &o) const;
 
     // Archive access: the tables as a whole.
-    QList<FontSpec> &fontsForBuild() { return m_fonts; }
+    QList<FontDescription> &fontsForBuild() { return m_fonts; }
     QList<TextStyle> &textStylesForBuild() { return m_textStyles; }
     QList<PenStyle> &pensForBuild() { return m_pens; }
     QList<FillStyle> &fillsForBuild() { return m_fills; }
@@ -192,7 +192,7 @@ private:
     std::shared_ptr<const PageSource> m_source;
     // Pages of the source not read yet.
     mutable std::vector<bool> m_unread;
-    QList<FontSpec> m_fonts;
+    QList<FontDescription> m_fonts;
     QList<TextStyle> m_textStyles;
     QList<PenStyle> m_pens;
     QList<FillStyle> m_fills;

@@ -39,7 +39,7 @@ void PageRenderer::useDevice(QPaintDevice *device)
     // whatever resolution the device reports.
     const double fontScale = m_pixelsPerMm * 25.4 / dpi;
     m_fonts.clear();
-    for (const FontSpec &f : m_pages.fonts())
+    for (const FontDescription &f : m_pages.fonts())
         m_fonts.push_back(ReportFonts::font(f.family, f.pointSize * fontScale, f.bold, f.italic));
     m_glyphs.assign(m_fonts.size(), {});
     m_cached = 0;
@@ -93,7 +93,7 @@ void PageRenderer::render(QPainter &painter, int index, QPointF origin)
         switch (p.kind) {
         case Primitive::Text: {
             const TextStyle &st = pages.textStyles().at(p.style);
-            const FontSpec &fmt = pages.fonts().at(st.font);
+            const FontDescription &fmt = pages.fonts().at(st.font);
             if (!penIsText || currentColor != st.color) {
                 painter.setPen(QColor::fromRgba(st.color));
                 currentColor = st.color;

@@ -23,9 +23,9 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 constexpr double kMmPerPt = 25.4 / 72.0;
 
-PageBuilder::TextSpec specOf(const ReportText *t)
+PageBuilder::TextFormat formatOf(const ReportText *t)
 {
-    PageBuilder::TextSpec s;
+    PageBuilder::TextFormat s;
     s.font.family = t->fontFamily();
     s.font.pointSize = t->fontSize();
     s.font.bold = t->isBold();
@@ -312,7 +312,7 @@ double ReportLayout::stretchedHeight(ReportBand *band)
         if (!o->isVisible())
             continue;
         if (auto *t = dynamic_cast<ReportText *>(o); t && t->stretch())
-            h = std::max(h, o->top() + std::max(o->height(), m_builder.textHeight(specOf(t), o->width(), t->text())));
+            h = std::max(h, o->top() + std::max(o->height(), m_builder.textHeight(formatOf(t), o->width(), t->text())));
     }
     return h;
 }
@@ -460,7 +460,7 @@ void ReportLayout::moveLeftNeighbours(int count)
     for (const NeighbourItems &n : std::as_const(m_neighbourItems)) {
         auto it = overflow.find(n.variable);
         if (it == overflow.end()) {
-            const double widest = m_builder.textWidth(specOf(n.variable), n.variable->textFor(count, count, m_printTime));
+            const double widest = m_builder.textWidth(formatOf(n.variable), n.variable->textFor(count, count, m_printTime));
             it = overflow.insert(n.variable, std::max(0.0, widest - n.variable->width()));
         }
         if (*it > 0)
@@ -471,7 +471,7 @@ void ReportLayout::moveLeftNeighbours(int count)
 void ReportLayout::placeText(ReportText *text, double x0, double top)
 {
     const QRectF box(x0 + text->left(), top + text->top(), text->width(), text->height());
-    PageBuilder::TextSpec fmt = specOf(text);
+    PageBuilder::TextFormat fmt = formatOf(text);
     fmt.movable = m_neighbourOf.contains(text);
     if (text->type() == ReportObject::Type::SystemVariable) {
         auto *var = static_cast<ReportSystemVariable *>(text);

@@ -26,7 +26,7 @@ struct Face
         quint32 length;
         double width;
     };
-    FontSpec fmt;
+    FontDescription fmt;
     QFontMetricsF metrics;
     StringIndex index;
     QString pool;  // the cached texts one after another
@@ -60,7 +60,7 @@ TextMeasurer::~TextMeasurer()
     delete d;
 }
 
-int TextMeasurer::face(const FontSpec &fmt) const
+int TextMeasurer::face(const FontDescription &fmt) const
 {
     for (size_t i = 0; i < d->faces.size(); ++i)
         if (d->faces[i]->fmt.sameFace(fmt))
@@ -71,7 +71,7 @@ int TextMeasurer::face(const FontSpec &fmt) const
     return int(d->faces.size() - 1);
 }
 
-void TextMeasurer::completeMetrics(FontSpec &font) const
+void TextMeasurer::completeMetrics(FontDescription &font) const
 {
     const QFontMetricsF &fm = d->faces[size_t(face(font))]->metrics;
     font.ascent = fm.ascent() * kMmPerPx;

@@ -16,12 +16,12 @@ public:
     TextMeasurer &operator=(const TextMeasurer &) = delete;
 
     // A handle for a face (family, size, weight, slant) used by the calls below.
-    int face(const FontSpec &font) const;
+    int face(const FontDescription &font) const;
     // Fills in ascent, descent and line height of `font` (mm).
-    void completeMetrics(FontSpec &font) const;
+    void completeMetrics(FontDescription &font) const;
     // Advance width of `text`, mm.
     double width(int face, QStringView text) const;
-    double width(const FontSpec &font, QStringView text) const { return width(face(font), text); }
+    double width(const FontDescription &font, QStringView text) const { return width(face(font), text); }
 
     struct Line
     {

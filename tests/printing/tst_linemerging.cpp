@@ -51,11 +51,11 @@ std::shared_ptr<PageModel> build(const QList<Shape> &shapes, bool merge)
             builder.addRect(s.box, Qt::black, s.weight, s.color, true);
             break;
         case Shape::Text: {
-            PageBuilder::TextSpec spec;
-            spec.font.family = u"Arial"_s;
-            spec.font.pointSize = 8;
-            spec.alignment = s.alignment;
-            builder.addText(spec, s.box, s.text);
+            PageBuilder::TextFormat format;
+            format.font.family = u"Arial"_s;
+            format.font.pointSize = 8;
+            format.alignment = s.alignment;
+            builder.addText(format, s.box, s.text);
             break;
         }
         }

@@ -47,7 +47,7 @@ QImage drawnWithDrawText(const PageModel &m, int index)
         if (p.kind != Primitive::Text)
             continue;
         const TextStyle &st = m.textStyles().at(p.style);
-        const FontSpec &f = m.fonts().at(st.font);
+        const FontDescription &f = m.fonts().at(st.font);
         painter.setFont(ReportFonts::font(f.family, f.pointSize * kPxPerMm * 25.4 / image.logicalDpiY(), f.bold, f.italic));
         painter.setPen(QColor::fromRgba(st.color));
         double baseline = p.y + f.ascent;

@@ -59,7 +59,7 @@ QByteArray version1Bytes(const PageModel &m)
     s.setVersion(QDataStream::Qt_6_4);
     s << m.pageSize().width() << m.pageSize().height() << m.documentName();
     s << quint32(m.fonts().size());
-    for (const FontSpec &f : m.fonts())
+    for (const FontDescription &f : m.fonts())
         s << f.family << f.pointSize << f.bold << f.italic << f.ascent << f.descent << f.lineHeight;
     s << quint32(m.textStyles().size());
     for (const TextStyle &t : m.textStyles())

@@ -315,7 +315,7 @@ void TestReportLayout::textBreaksAtWordsCharactersAndReturns()
     QVERIFY(got.size() >= 2);
     QCOMPARE(got.join(QString()), text);
     const TextMeasurer measurer;
-    const FontSpec font{u"Arial"_s, 8, false, false, 0, 0};
+    const FontDescription font{u"Arial"_s, 8, false, false, 0, 0};
     for (const QString &line : got) {
         QVERIFY(!line.isEmpty());
         QVERIFY(measurer.width(font, line) <= width);

@@ -301,7 +301,7 @@ private Q_SLOTS:
         const PageText caption = textsEqual(*pages, 0, u"Emissão:"_s).value(0);
         QVERIFY(!pageText.text.isEmpty() && !printed.text.isEmpty() && !caption.text.isEmpty());
 
-        const FontSpec &font = pages->fonts().at(pages->textStyles().at(pages->page(0).items.at(pageText.item).style).font);
+        const FontDescription &font = pages->fonts().at(pages->textStyles().at(pages->page(0).items.at(pageText.item).style).font);
         TextMeasurer measurer;
         const double widest = measurer.width(font, u"Página %1 de %1"_s.arg(count));
         const double printedWidth = measurer.width(font, printed.text);
