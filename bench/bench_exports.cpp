@@ -5,9 +5,9 @@
 // Usage: bench_exports PATH [RUNS] (a demo database, e.g. scale 100; user "demo", password
 // from PREEMBARQUE_PASSWORD, role password from PREEMBARQUE_ROLE_PASSWORD).
 #include "benchreport.h"
+#include "modulefunctions.h"
 #include "common/moduleerror.h"
 #include "module/preembarque.h"
-#include "plantdb/demosummary.h"
 #include "reports/pdfoutline.h"
 
 #include <QApplication>
@@ -15,33 +15,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
-#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Day
-{
-    int company = 1;
-    QString date;
-    int destination = 1;
-};
-
-Day heaviestDay(const QString &path)
-{
-    const QString summary = plantdb::DemoSummary::describe(path, u"demo"_s);
-    static const QRegularExpression re(u"Dia de maior expedição: empresa (\\d+), ([0-9/]+), destino .*\\((\\d+)\\):"_s);
-    const QRegularExpressionMatch m = re.match(summary);
-    if (!m.hasMatch())
-        throw ModuleError(u"The database has no shipping day to report."_s);
-    return {m.captured(1).toInt(), m.captured(2), m.captured(3).toInt()};
-}
 
 struct Series
 {
@@ -99,18 +80,8 @@ int main(int argc, char **argv)
     try {
         const Day day = heaviestDay(path);
         QTemporaryDir dir;
-        void *module = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!module)
-            throw ModuleError(QString::fromLocal8Bit(dlerror()));
-        const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(module, "DBSyncXE"));
-        const auto write = reinterpret_cast<PreEmbarqueArquivoFn>(dlsym(module, "Ex_RControlePreEmbarqueV2Arquivo"));
-        const auto lastError = reinterpret_cast<PreEmbarqueLastErrorFn>(dlsym(module, "PreEmbarqueLastError"));
-        const QByteArray block = "SERVER NAME=sqlite:" + path.toLocal8Bit() + "\r\nUSER NAME=demo\r\nPASSWORD="
-                                 + qgetenv("PREEMBARQUE_PASSWORD") + "\r\nDEFAULT COMPANY="
-                                 + QByteArray::number(day.company) + "\r\n";
-        if (dbSync(nullptr, nullptr, block.constData()) != 0)
-            throw ModuleError(QString::fromLocal8Bit(lastError()));
-        const QByteArray date = day.date.toLatin1();
+        const ModuleFunctions module;
+        module.connect(path, day);
 
         const char *devices[] = {"PDF", "JSON", "XLSX"};
         Series times[3];
@@ -118,10 +89,7 @@ int main(int argc, char **argv)
         for (int run = 0; run < runs; ++run) {
             for (int d = 0; d < 3; ++d) {
                 const QString file = dir.filePath(u"report."_s + QString::fromLatin1(devices[d]).toLower());
-                Stopwatch watch;
-                if (write(day.company, date.constData(), day.destination, 0, devices[d], file.toLocal8Bit().constData()) != 0)
-                    throw ModuleError(QString::fromLocal8Bit(lastError()));
-                times[d].seconds.append(watch.seconds());
+                times[d].seconds.append(module.run(day, devices[d], file));
             }
         }
 

@@ -6,12 +6,12 @@
 // Usage: bench_preview PATH (a demo database; user "demo", passwords from
 // PREEMBARQUE_PASSWORD and PREEMBARQUE_ROLE_PASSWORD).
 #include "benchreport.h"
+#include "demoday.h"
 #include "floorreport.h"
 #include "common/formatsettings.h"
 #include "common/moduleerror.h"
 #include "framework/messagedialog.h"
 #include "framework/tcf_preview7.h"
-#include "plantdb/demosummary.h"
 #include "printing/printerdevice.h"
 #include "printing/report.h"
 #include "printing/reportlayout.h"
@@ -24,7 +24,6 @@
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -34,16 +33,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRuns = 5;
-
-Day heaviestDay(const QString &path)
-{
-    const QString summary = plantdb::DemoSummary::describe(path, u"demo"_s);
-    static const QRegularExpression re(u"Dia de maior expedição: empresa (\\d+), ([0-9/]+), destino .*\\((\\d+)\\):"_s);
-    const QRegularExpressionMatch m = re.match(summary);
-    if (!m.hasMatch())
-        throw ModuleError(u"The database has no shipping day to report."_s);
-    return {m.captured(1).toInt(), m.captured(2), m.captured(3).toInt()};
-}
 
 struct PreviewRun
 {

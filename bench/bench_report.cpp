@@ -8,9 +8,9 @@
 // PREEMBARQUE_PASSWORD, role password from PREEMBARQUE_ROLE_PASSWORD.
 #include "benchreport.h"
 #include "floorreport.h"
+#include "modulefunctions.h"
 #include "common/moduleerror.h"
 #include "module/preembarque.h"
-#include "plantdb/demosummary.h"
 #include "printing/pagemodel.h"
 #include "printing/pagerenderer.h"
 #include "printing/reportarchive.h"
@@ -18,61 +18,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kRuns = 5;
-
-Day heaviestDay(const QString &path)
-{
-    const QString summary = plantdb::DemoSummary::describe(path, u"demo"_s);
-    static const QRegularExpression re(u"Dia de maior expedição: empresa (\\d+), ([0-9/]+), destino .*\\((\\d+)\\):"_s);
-    const QRegularExpressionMatch m = re.match(summary);
-    if (!m.hasMatch())
-        throw ModuleError(u"The database has no shipping day to report."_s);
-    return {m.captured(1).toInt(), m.captured(2), m.captured(3).toInt()};
-}
-
-// The module's C interface, loaded as a host loads it.
-struct Module
-{
-    PreEmbarqueDBSyncXEFn dbSync = nullptr;
-    PreEmbarqueArquivoFn write = nullptr;
-    PreEmbarqueLastErrorFn lastError = nullptr;
-
-    Module()
-    {
-        void *module = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!module)
-            throw ModuleError(QString::fromLocal8Bit(dlerror()));
-        dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(module, "DBSyncXE"));
-        write = reinterpret_cast<PreEmbarqueArquivoFn>(dlsym(module, "Ex_RControlePreEmbarqueV2Arquivo"));
-        lastError = reinterpret_cast<PreEmbarqueLastErrorFn>(dlsym(module, "PreEmbarqueLastError"));
-    }
-    void connect(const QString &path, const Day &day) const
-    {
-        const QByteArray block = "SERVER NAME=sqlite:" + path.toLocal8Bit() + "\r\nUSER NAME=demo\r\nPASSWORD="
-                                 + qgetenv("PREEMBARQUE_PASSWORD") + "\r\nDEFAULT COMPANY="
-                                 + QByteArray::number(day.company) + "\r\n";
-        if (dbSync(nullptr, nullptr, block.constData()) != 0)
-            throw ModuleError(QString::fromLocal8Bit(lastError()));
-    }
-    // Seconds of one report written to `file` by `device`.
-    double run(const Day &day, const char *device, const QString &file) const
-    {
-        const QByteArray date = day.date.toLatin1();
-        Stopwatch clock;
-        if (write(day.company, date.constData(), day.destination, 0, device, file.toLocal8Bit().constData()) != 0)
-            throw ModuleError(QString::fromLocal8Bit(lastError()));
-        return clock.seconds();
-    }
-};
 
 // The first page of an archive on screen at page width, the way the view command opens it.
 double firstPageShown(const QString &archive)
@@ -100,7 +53,7 @@ int main(int argc, char **argv)
     try {
         const Day day = heaviestDay(path);
         QTemporaryDir dir;
-        const Module module;
+        const ModuleFunctions module;
         module.connect(path, day);
         const QString pdf = dir.filePath(u"report.pdf"_s), archive = dir.filePath(u"report.raf"_s);
         const QString floorPdf = dir.filePath(u"floor.pdf"_s);

@@ -4,20 +4,14 @@
 // of the project's report code, so nothing the engine does can hide in it.
 #pragma once
 
+#include "demoday.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 struct sqlite3;
-
-// A shipping day to report.
-struct Day
-{
-    int company = 1;
-    QString date;  // dd/mm/yyyy
-    int destination = 1;
-};
 
 class FloorReport
 {
