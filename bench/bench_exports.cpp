@@ -1,7 +1,7 @@
 // Benchmark: the report's data exports of the demo's heaviest shipping day through the
 // module's C interface, JSON and XLSX beside the PDF in the same run (they carry no
-// drawing), and what the PDF's bookmarks cost: the draft file written and read back and
-// the outline added with qpdf, timed on the PDF the module wrote.
+// drawing), and what the PDF's bookmarks cost: the drawn file copied into place with the
+// outline added by qpdf, timed on the PDF the module wrote.
 // Usage: bench_exports PATH [RUNS] (a demo database, e.g. scale 100; user "demo", password
 // from PREEMBARQUE_PASSWORD, role password from PREEMBARQUE_ROLE_PASSWORD).
 #include "benchreport.h"
@@ -48,20 +48,18 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-// What the PDF export does beyond drawing: its draft written and read back, the outline
-// added; the final file is written either way.
-double bookmarkStep(const QByteArray &pdf, const QList<PdfBookmark> &marks, const QString &draft)
+// What the PDF export does beyond drawing: the drawn draft copied into `target` with
+// the outline added.
+double bookmarkStep(const QString &draft, const QList<PdfBookmark> &marks, const QString &target)
 {
     Stopwatch watch;
-    {
-        QFile out(draft);
-        if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size())
-            throw ModuleError(u"Cannot write "_s + draft);
-    }
-    const QByteArray back = readAll(draft);
-    const QByteArray withOutline = PdfOutline::add(back, marks);
-    if (withOutline.isEmpty())
-        throw ModuleError(u"The outline step wrote nothing."_s);
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw ModuleError(u"Cannot write "_s + target);
+    PdfOutline::add(draft, marks, [&](QByteArrayView bytes) {
+        if (out.write(bytes.data(), bytes.size()) != bytes.size())
+            throw ModuleError(u"Cannot write "_s + target);
+    });
     return watch.seconds();
 }
 
@@ -93,7 +91,6 @@ int main(int argc, char **argv)
             }
         }
 
-        const QByteArray pdf = readAll(dir.filePath(u"report.pdf"_s));
         const QJsonArray products =
             QJsonDocument::fromJson(readAll(dir.filePath(u"report.json"_s))).object().value(u"produtos"_s).toArray();
         PdfBookmark root{u"R213"_s, 0, 0, {}};
@@ -101,7 +98,7 @@ int main(int argc, char **argv)
             root.children.append({products.at(i).toObject().value(u"descricaoProduto"_s).toString(), int(i), 31.2, {}});
         Series bookmarks;
         for (int run = 0; run < runs; ++run)
-            bookmarks.seconds.append(bookmarkStep(pdf, {root}, dir.filePath(u"draft.pdf"_s)));
+            bookmarks.seconds.append(bookmarkStep(dir.filePath(u"report.pdf"_s), {root}, dir.filePath(u"outlined.pdf"_s)));
 
         const QString b = u"exports"_s;
         const double pdfSeconds = times[0].median();
@@ -112,7 +109,7 @@ int main(int argc, char **argv)
         reportMeasure(b, u"whole run to XLSX, s"_s, times[2].text());
         reportMeasure(b, u"JSON / PDF"_s, QString::number(times[1].median() / pdfSeconds, 'f', 3));
         reportMeasure(b, u"XLSX / PDF"_s, QString::number(times[2].median() / pdfSeconds, 'f', 3));
-        reportMeasure(b, u"bookmarks (draft round trip + qpdf), s"_s, bookmarks.text());
+        reportMeasure(b, u"bookmarks (copy into place + qpdf), s"_s, bookmarks.text());
         reportMeasure(b, u"bookmarks / PDF"_s, QString::number(bookmarks.median() / pdfSeconds, 'f', 3));
     } catch (const ModuleError &e) {
         QTextStream(stderr) << "bench_exports: " << e.message() << '\n';

@@ -181,26 +181,6 @@ constexpr qint64 kCopyChunk = 1 << 20;
 
 } // namespace
 
-QByteArray PdfOutline::add(const QByteArray &pdf, const QList<PdfBookmark> &bookmarks)
-{
-    try {
-        QPDF doc;
-        doc.setSuppressWarnings(true);
-        doc.processMemoryFile("report.pdf", pdf.constData(), size_t(pdf.size()));
-        const std::vector<QPDFObjectHandle> changed = buildOutline(doc, bookmarks);
-        const qint64 xref = lastXref(QByteArrayView(pdf).last(std::min<qint64>(pdf.size(), kTailBytes)), pdf.size());
-        if (xref < 0 || pdf.mid(xref, 4) != "xref" || !doc.getRoot().isIndirect())
-            return rewritten(doc);
-        QByteArray out = pdf;
-        if (!out.endsWith('\n'))
-            out += '\n';
-        out += updateBytes(out.size(), xref, doc, changed);
-        return out;
-    } catch (const std::exception &e) {
-        outlineFailed(e);
-    }
-}
-
 void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
                      const std::function<void(QByteArrayView)> &write)
 {

@@ -21,14 +21,13 @@ struct PdfBookmark
 class PdfOutline
 {
 public:
-    // `pdf` with `bookmarks` as its outline, replacing any it had, and set to open with
-    // the outline shown; every bookmark is open. A bookmark whose page the file lacks is
-    // left out. A file whose last cross-reference is not a classic table is rewritten
-    // whole instead. Throws ModuleError when the PDF cannot be read or written.
-    static QByteArray add(const QByteArray &pdf, const QList<PdfBookmark> &bookmarks);
-    // The same for the PDF file at `path`, handed to `write` a piece at a time, so a large
-    // file is never held in memory; no bookmarks give the file as it is. Throws
-    // ModuleError when the file cannot be read, and lets `write`'s exceptions through.
+    // The PDF file at `path` with `bookmarks` as its outline, replacing any it had, and set
+    // to open with the outline shown; every bookmark is open, and one whose page the file
+    // lacks is left out. The result is handed to `write` a piece at a time, so a large file
+    // is never held in memory: the file's own bytes, then an incremental update (a file
+    // whose last cross-reference is not a classic table is rewritten whole instead). No
+    // bookmarks give the file as it is. Throws ModuleError when the file cannot be read or
+    // the outline not made, and lets `write`'s exceptions through.
     static void add(const QString &path, const QList<PdfBookmark> &bookmarks,
                     const std::function<void(QByteArrayView)> &write);
 };
