@@ -2,8 +2,10 @@
 // process (load the module, connect, write the PDF, release), beside a bare Qt program
 // writing a one-page PDF, both fresh processes of this program. The deliberate cost of
 // verifying the embedded engine's passwords at the connect is measured apart, printed,
-// and left out of the comparison.
-// The report runs on a small demo database of its own (scale 1), so that start-up is
+// and left out of the comparison: the compared report runs on a copy of the database
+// whose hashes carry libsodium's least cost, in the same round as the bare program, so
+// two noisy figures are not subtracted from each other.
+// The report runs on small demo databases of its own (scale 1), so that start-up is
 // measured, not statements over a large plant.
 // Usage: bench_startup (passwords from PREEMBARQUE_PASSWORD and PREEMBARQUE_ROLE_PASSWORD).
 // The children are "bench_startup --report PATH COMPANY DATE DESTINATION ORDER PDF" and
@@ -188,28 +190,40 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"plant.db"_s);
-        plantdb::DemoOptions demo;
-        demo.path = path;
-        demo.scale = 1;
-        demo.password = qEnvironmentVariable("PREEMBARQUE_PASSWORD");
-        demo.rolePassword = qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD");
-        plantdb::DemoGenerator(demo).run();
+        const auto makeDatabase = [&dir](const QString &name, plantdb::HashCost cost) {
+            plantdb::DemoOptions demo;
+            demo.path = dir.filePath(name);
+            demo.scale = 1;
+            demo.password = qEnvironmentVariable("PREEMBARQUE_PASSWORD");
+            demo.rolePassword = qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD");
+            demo.hashCost = cost;
+            plantdb::DemoGenerator(demo).run();
+            return demo.path;
+        };
+        const QString path = makeDatabase(u"plant.db"_s, plantdb::HashCost::Standard);
+        const QString cheapPath = makeDatabase(u"plant-least-cost.db"_s, plantdb::HashCost::TestMinimum);
         const OnePage day = findOnePage(path, dir.path());
-        const QStringList reportArgs = {u"--report"_s, path, day.company, day.date, day.destination, day.order,
-                                        dir.filePath(u"report.pdf"_s)};
-        Samples report, bare, hashing, earlier, growth, ratio;
+        const auto reportArgs = [&](const QString &database) {
+            return QStringList{u"--report"_s, database, day.company, day.date, day.destination, day.order,
+                               dir.filePath(u"report.pdf"_s)};
+        };
+        childSeconds(reportArgs(cheapPath));
+        if (pdfPages(dir.filePath(u"report.pdf"_s)) != 1)
+            throw ModuleError(u"The least-cost copy does not give the same one-page report."_s);
+        Samples report, cheapReport, bare, hashing, earlier, growth, ratio;
         for (int run = 0; run < kRuns; ++run) {
-            const double r = childSeconds(reportArgs);
+            const double r = childSeconds(reportArgs(path));
+            const double c = childSeconds(reportArgs(cheapPath));
             const double b = childSeconds({u"--bare"_s, dir.filePath(u"bare.pdf"_s)});
             const double h = passwordSeconds(path);
             report.add(r * 1000);
+            cheapReport.add(c * 1000);
             bare.add(b * 1000);
             hashing.add(h * 1000);
             const double e = earlierPasswordSeconds();
             earlier.add(e * 1000);
             growth.add((h - e) * 1000);
-            ratio.add((r - h) / b);
+            ratio.add(c / b);
         }
         const QString name = u"start-up"_s;
         reportMeasure(name, u"one-page report (company, date, destination, order)"_s,
@@ -218,6 +232,7 @@ int main(int argc, char **argv)
         reportSamples(name, u"of which password checks at the connect, ms"_s, hashing, 0);
         reportSamples(name, u"earlier checks (PBKDF2, 20,000 iterations, two), ms"_s, earlier, 0);
         reportSamples(name, u"password checks over the earlier ones, ms"_s, growth, 0);
+        reportSamples(name, u"fresh process: same report, password hashes of least cost, ms"_s, cheapReport, 0);
         reportSamples(name, u"fresh process: bare Qt one-page PDF, ms"_s, bare, 0);
         reportSamples(name, u"report without password checks / bare Qt"_s, ratio, 2);
     } catch (const ModuleError &e) {

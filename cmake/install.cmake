@@ -36,7 +36,8 @@ install(FILES ${CMAKE_BINARY_DIR}/preembarqueConfig.cmake ${CMAKE_BINARY_DIR}/pr
   DESTINATION ${PE_CMAKE_DIR})
 
 # One .deb: the library, its header and package files, the program. Qt loads the SQLite
-# driver plugin and the module finds its fonts at run time, so shlibdeps cannot see them.
+# driver plugin, the module loads libcups and libxlsxwriter on first use and finds its
+# fonts at run time, so shlibdeps cannot see them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME preembarque)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -47,5 +48,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fontconfig, fonts-liberation | fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libqt6sql6-sqlite, libcups2, libxlsxwriter4, fontconfig, fonts-liberation | fonts-dejavu-core")
 include(CPack)

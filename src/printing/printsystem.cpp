@@ -1,6 +1,9 @@
 // The print system's answers, read with libcups: the same library, and so the same
-// per-thread state, as Qt's printer plugin uses to submit jobs.
+// per-thread state, as Qt's printer plugin uses to submit jobs. libcups is loaded on the
+// first question, not with the module.
 #include "printing/printsystem.h"
+
+#include "common/ondemandlibrary.h"
 
 #include <cups/cups.h>
 
@@ -11,6 +14,52 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+struct Cups
+{
+    decltype(&::cupsCancelJob2) cancelJob2;
+    decltype(&::cupsEncryption) encryption;
+    decltype(&::cupsFreeDests) freeDests;
+    decltype(&::cupsFreeJobs) freeJobs;
+    decltype(&::cupsGetDests2) getDests2;
+    decltype(&::cupsGetJobs2) getJobs2;
+    decltype(&::cupsGetNamedDest) getNamedDest;
+    decltype(&::cupsGetOption) getOption;
+    decltype(&::cupsLastError) lastError;
+    decltype(&::cupsLastErrorString) lastErrorString;
+    decltype(&::cupsServer) server;
+    decltype(&::httpClose) httpClose;
+    decltype(&::httpConnect2) httpConnect2;
+    decltype(&::ippErrorString) ippErrorString;
+    decltype(&::ippPort) ippPort;
+    QString error;  // why libcups cannot be used, empty when it can
+};
+
+const Cups &cups()
+{
+    static const Cups functions = [] {
+        OnDemandLibrary library(QStringLiteral("cups"), 2);
+        Cups f;
+        library.bind(f.cancelJob2, "cupsCancelJob2");
+        library.bind(f.encryption, "cupsEncryption");
+        library.bind(f.freeDests, "cupsFreeDests");
+        library.bind(f.freeJobs, "cupsFreeJobs");
+        library.bind(f.getDests2, "cupsGetDests2");
+        library.bind(f.getJobs2, "cupsGetJobs2");
+        library.bind(f.getNamedDest, "cupsGetNamedDest");
+        library.bind(f.getOption, "cupsGetOption");
+        library.bind(f.lastError, "cupsLastError");
+        library.bind(f.lastErrorString, "cupsLastErrorString");
+        library.bind(f.server, "cupsServer");
+        library.bind(f.httpClose, "httpClose");
+        library.bind(f.httpConnect2, "httpConnect2");
+        library.bind(f.ippErrorString, "ippErrorString");
+        library.bind(f.ippPort, "ippPort");
+        f.error = library.error();
+        return f;
+    }();
+    return functions;
+}
+
 QString text(const char *value)
 {
     return value ? QString::fromLocal8Bit(value) : QString();
@@ -18,28 +67,30 @@ QString text(const char *value)
 
 QString option(const cups_dest_t *dest, const char *name)
 {
-    return text(cupsGetOption(name, dest->num_options, dest->options));
+    return text(cups().getOption(name, dest->num_options, dest->options));
 }
 
 QString lastErrorText()
 {
-    const QString message = text(cupsLastErrorString());
-    return message.isEmpty() ? text(ippErrorString(cupsLastError())) : message;
+    const Cups &lib = cups();
+    const QString message = text(lib.lastErrorString());
+    return message.isEmpty() ? text(lib.ippErrorString(lib.lastError())) : message;
 }
 
 // libcups reports a missing server differently per request ("printer does not exist",
 // "internal error"), so a failed request is followed by a plain connection attempt.
 bool serverAnswers(QString *why)
 {
-    const char *server = cupsServer();
-    http_t *http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    const Cups &lib = cups();
+    const char *server = lib.server();
+    http_t *http = lib.httpConnect2(server, lib.ippPort(), nullptr, AF_UNSPEC, lib.encryption(), 1, 5000, nullptr);
     if (!http) {
         const int error = errno;
-        const QString where = server && server[0] == '/' ? text(server) : u"%1:%2"_s.arg(text(server)).arg(ippPort());
+        const QString where = server && server[0] == '/' ? text(server) : u"%1:%2"_s.arg(text(server)).arg(lib.ippPort());
         *why = u"%1: %2"_s.arg(where, text(std::strerror(error)));
         return false;
     }
-    httpClose(http);
+    lib.httpClose(http);
     return true;
 }
 
@@ -48,8 +99,13 @@ bool serverAnswers(QString *why)
 PrintSystem::Queues PrintSystem::queues()
 {
     Queues result;
+    const Cups &lib = cups();
+    if (!lib.error.isEmpty()) {
+        result.error = lib.error;
+        return result;
+    }
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = lib.getDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < count; ++i) {
         QString name = text(dests[i].name);
         if (dests[i].instance)
@@ -58,7 +114,7 @@ PrintSystem::Queues PrintSystem::queues()
         if (dests[i].is_default)
             result.defaultName = name;
     }
-    cupsFreeDests(count, dests);
+    lib.freeDests(count, dests);
     result.reachable = count > 0 || serverAnswers(&result.error);
     return result;
 }
@@ -66,10 +122,15 @@ PrintSystem::Queues PrintSystem::queues()
 PrintSystem::QueueState PrintSystem::queue(const QString &name)
 {
     QueueState state;
+    const Cups &lib = cups();
+    if (!lib.error.isEmpty()) {
+        state.message = lib.error;
+        return state;
+    }
     const qsizetype slash = name.indexOf(u'/');
     const QByteArray queueName = (slash < 0 ? name : name.left(slash)).toLocal8Bit();
     const QByteArray instance = slash < 0 ? QByteArray() : name.mid(slash + 1).toLocal8Bit();
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName.constData(),
+    cups_dest_t *dest = lib.getNamedDest(CUPS_HTTP_DEFAULT, queueName.constData(),
                                          instance.isEmpty() ? nullptr : instance.constData());
     if (!dest) {
         state.message = lastErrorText();
@@ -81,14 +142,18 @@ PrintSystem::QueueState PrintSystem::queue(const QString &name)
     state.accepting = option(dest, "printer-is-accepting-jobs") != u"false"_s;
     state.paused = option(dest, "printer-state").toInt() == IPP_PSTATE_STOPPED;
     state.message = option(dest, "printer-state-message");
-    cupsFreeDests(1, dest);
+    lib.freeDests(1, dest);
     return state;
 }
 
 PrintSystem::Submission PrintSystem::lastSubmission()
 {
     Submission submission;
-    const ipp_status_t status = cupsLastError();
+    const Cups &lib = cups();
+    // Without libcups Qt's printer plugin could not load either: no job reached CUPS.
+    if (!lib.error.isEmpty())
+        return submission;
+    const ipp_status_t status = lib.lastError();
     // Statuses below the client errors are successes, some with a remark.
     if (status < IPP_STATUS_ERROR_BAD_REQUEST)
         return submission;
@@ -101,9 +166,12 @@ PrintSystem::Submission PrintSystem::lastSubmission()
 PrintSystem::Job PrintSystem::newestJob(const QString &name)
 {
     Job job;
+    const Cups &lib = cups();
+    if (!lib.error.isEmpty())
+        return job;
     const QByteArray queueName = name.section(u'/', 0, 0).toLocal8Bit();
     cups_job_t *jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queueName.constData(), 1, CUPS_WHICHJOBS_ALL);
+    const int count = lib.getJobs2(CUPS_HTTP_DEFAULT, &jobs, queueName.constData(), 1, CUPS_WHICHJOBS_ALL);
     for (int i = 0; i < count; ++i) {
         if (jobs[i].id <= job.id)
             continue;
@@ -111,12 +179,15 @@ PrintSystem::Job PrintSystem::newestJob(const QString &name)
         job.held = jobs[i].state == IPP_JSTATE_HELD;
         job.active = jobs[i].state < IPP_JSTATE_CANCELED;
     }
-    cupsFreeJobs(count, jobs);
+    lib.freeJobs(count, jobs);
     return job;
 }
 
 bool PrintSystem::cancelJob(const QString &name, int id)
 {
+    const Cups &lib = cups();
+    if (!lib.error.isEmpty())
+        return false;
     const QByteArray queueName = name.section(u'/', 0, 0).toLocal8Bit();
-    return cupsCancelJob2(CUPS_HTTP_DEFAULT, queueName.constData(), id, 0) == IPP_STATUS_OK;
+    return lib.cancelJob2(CUPS_HTTP_DEFAULT, queueName.constData(), id, 0) == IPP_STATUS_OK;
 }

@@ -3,6 +3,7 @@
 #include "reports/relatorioxlsxexport.h"
 
 #include "common/moduleerror.h"
+#include "common/ondemandlibrary.h"
 #include "data/decimal.h"
 #include "reports/exportfile.h"
 #include "reports/jsonrowmapper.h"
@@ -162,23 +163,75 @@ int shownLength(const QVariant &value, Style style)
     return style == Style::Count || style == Style::Weight ? digits + digits / 3 : digits;
 }
 
+// libxlsxwriter, loaded the first time a workbook is written: it brings zip and crypto
+// libraries of its own that no other output needs. Members keep the library's names.
+struct Xlsx
+{
+    decltype(&::format_set_align) format_set_align;
+    decltype(&::format_set_bold) format_set_bold;
+    decltype(&::format_set_bottom) format_set_bottom;
+    decltype(&::format_set_num_format) format_set_num_format;
+    decltype(&::format_set_text_wrap) format_set_text_wrap;
+    decltype(&::lxw_strerror) lxw_strerror;
+    decltype(&::workbook_add_format) workbook_add_format;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
+    decltype(&::workbook_close) workbook_close;
+    decltype(&::workbook_new_opt) workbook_new_opt;
+    decltype(&::worksheet_autofilter) worksheet_autofilter;
+    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes;
+    decltype(&::worksheet_set_column) worksheet_set_column;
+    decltype(&::worksheet_write_boolean) worksheet_write_boolean;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime;
+    decltype(&::worksheet_write_number) worksheet_write_number;
+    decltype(&::worksheet_write_string) worksheet_write_string;
+    QString error;  // why libxlsxwriter cannot be used, empty when it can
+};
+
+const Xlsx &xlsxLibrary()
+{
+    static const Xlsx functions = [] {
+        OnDemandLibrary library(u"xlsxwriter"_s, 4);
+        Xlsx f;
+        library.bind(f.format_set_align, "format_set_align");
+        library.bind(f.format_set_bold, "format_set_bold");
+        library.bind(f.format_set_bottom, "format_set_bottom");
+        library.bind(f.format_set_num_format, "format_set_num_format");
+        library.bind(f.format_set_text_wrap, "format_set_text_wrap");
+        library.bind(f.lxw_strerror, "lxw_strerror");
+        library.bind(f.workbook_add_format, "workbook_add_format");
+        library.bind(f.workbook_add_worksheet, "workbook_add_worksheet");
+        library.bind(f.workbook_close, "workbook_close");
+        library.bind(f.workbook_new_opt, "workbook_new_opt");
+        library.bind(f.worksheet_autofilter, "worksheet_autofilter");
+        library.bind(f.worksheet_freeze_panes, "worksheet_freeze_panes");
+        library.bind(f.worksheet_set_column, "worksheet_set_column");
+        library.bind(f.worksheet_write_boolean, "worksheet_write_boolean");
+        library.bind(f.worksheet_write_datetime, "worksheet_write_datetime");
+        library.bind(f.worksheet_write_number, "worksheet_write_number");
+        library.bind(f.worksheet_write_string, "worksheet_write_string");
+        f.error = library.error();
+        return f;
+    }();
+    return functions;
+}
+
 // libxlsxwriter's workbook, closed (and its memory freed) also when writing fails.
 class Workbook
 {
 public:
-    Workbook(const QString &file, const QString &scratch)
+    Workbook(const Xlsx &lib, const QString &file, const QString &scratch) : m_lib(lib)
     {
         m_scratch = QFile::encodeName(scratch);
         lxw_workbook_options options{};
         options.tmpdir = m_scratch.data();
-        m_book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+        m_book = m_lib.workbook_new_opt(QFile::encodeName(file).constData(), &options);
         if (!m_book)
             throw ModuleError(u"Não foi possível criar a planilha."_s);
-        m_header = workbook_add_format(m_book);
-        format_set_bold(m_header);
-        format_set_text_wrap(m_header);
-        format_set_align(m_header, LXW_ALIGN_VERTICAL_TOP);
-        format_set_bottom(m_header, LXW_BORDER_THIN);
+        m_header = m_lib.workbook_add_format(m_book);
+        m_lib.format_set_bold(m_header);
+        m_lib.format_set_text_wrap(m_header);
+        m_lib.format_set_align(m_header, LXW_ALIGN_VERTICAL_TOP);
+        m_lib.format_set_bottom(m_header, LXW_BORDER_THIN);
         m_formats[int(Style::Code)] = numberFormat("0");
         m_formats[int(Style::Count)] = numberFormat("#,##0");
         m_formats[int(Style::Weight)] = numberFormat("#,##0.000");
@@ -188,7 +241,7 @@ public:
     ~Workbook()
     {
         if (m_book)
-            workbook_close(m_book);
+            m_lib.workbook_close(m_book);
     }
     Workbook(const Workbook &) = delete;
     Workbook &operator=(const Workbook &) = delete;
@@ -196,7 +249,7 @@ public:
     void add(const Sheet &sheet)
     {
         const QByteArray name = sheet.name.toUtf8();
-        lxw_worksheet *ws = workbook_add_worksheet(m_book, name.constData());
+        lxw_worksheet *ws = m_lib.workbook_add_worksheet(m_book, name.constData());
         if (!ws)
             throw ModuleError(u"Não foi possível criar a folha \"%1\" da planilha."_s.arg(sheet.name));
         const auto columns = lxw_col_t(sheet.columns.size());
@@ -208,8 +261,8 @@ public:
                 width = std::max(width, int(word.size()));
             for (const QVariantList &row : sheet.rows)
                 width = std::max(width, shownLength(row.at(c), column.style));
-            check(worksheet_set_column(ws, c, c, std::clamp(width + 2, 8, 60), nullptr));
-            check(worksheet_write_string(ws, 0, c, column.heading.toUtf8().constData(), m_header));
+            check(m_lib.worksheet_set_column(ws, c, c, std::clamp(width + 2, 8, 60), nullptr));
+            check(m_lib.worksheet_write_string(ws, 0, c, column.heading.toUtf8().constData(), m_header));
         }
         lxw_row_t r = 1;
         for (const QVariantList &row : sheet.rows) {
@@ -217,28 +270,28 @@ public:
                 cell(ws, r, c, row.at(c), styleOf(row.at(c), sheet.columns.at(c).style));
             ++r;
         }
-        worksheet_freeze_panes(ws, 1, 0);
-        check(worksheet_autofilter(ws, 0, 0, lxw_row_t(sheet.rows.size()), columns - 1));
+        m_lib.worksheet_freeze_panes(ws, 1, 0);
+        check(m_lib.worksheet_autofilter(ws, 0, 0, lxw_row_t(sheet.rows.size()), columns - 1));
     }
 
     void close()
     {
         lxw_workbook *book = std::exchange(m_book, nullptr);
-        check(workbook_close(book));
+        check(m_lib.workbook_close(book));
     }
 
 private:
     lxw_format *numberFormat(const char *pattern)
     {
-        lxw_format *f = workbook_add_format(m_book);
-        format_set_num_format(f, pattern);
+        lxw_format *f = m_lib.workbook_add_format(m_book);
+        m_lib.format_set_num_format(f, pattern);
         return f;
     }
 
-    static void check(lxw_error error)
+    void check(lxw_error error) const
     {
         if (error != LXW_NO_ERROR)
-            throw ModuleError(u"Não foi possível montar a planilha: %1"_s.arg(QString::fromUtf8(lxw_strerror(error))));
+            throw ModuleError(u"Não foi possível montar a planilha: %1"_s.arg(QString::fromUtf8(m_lib.lxw_strerror(error))));
     }
 
     void cell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const QVariant &value, Style style)
@@ -247,10 +300,10 @@ private:
             return;
         switch (value.typeId()) {
         case QMetaType::QString:
-            check(worksheet_write_string(ws, r, c, value.toString().toUtf8().constData(), nullptr));
+            check(m_lib.worksheet_write_string(ws, r, c, value.toString().toUtf8().constData(), nullptr));
             return;
         case QMetaType::Bool:
-            check(worksheet_write_boolean(ws, r, c, value.toBool(), nullptr));
+            check(m_lib.worksheet_write_boolean(ws, r, c, value.toBool(), nullptr));
             return;
         case QMetaType::QDate:
         case QMetaType::QDateTime: {
@@ -258,14 +311,15 @@ private:
                                                                     : value.toDateTime();
             lxw_datetime when{t.date().year(), t.date().month(), t.date().day(),
                               t.time().hour(), t.time().minute(), double(t.time().second())};
-            check(worksheet_write_datetime(ws, r, c, &when, m_formats[int(style)]));
+            check(m_lib.worksheet_write_datetime(ws, r, c, &when, m_formats[int(style)]));
             return;
         }
         default:
-            check(worksheet_write_number(ws, r, c, value.value<Decimal>().toDouble(), m_formats[int(style)]));
+            check(m_lib.worksheet_write_number(ws, r, c, value.value<Decimal>().toDouble(), m_formats[int(style)]));
         }
     }
 
+    const Xlsx &m_lib;
     QByteArray m_scratch;
     lxw_workbook *m_book = nullptr;
     lxw_format *m_header = nullptr;
@@ -276,6 +330,9 @@ private:
 
 void RelatorioXlsxExport::write(const PreEmbarqueDados &data, const QString &path)
 {
+    const Xlsx &lib = xlsxLibrary();
+    if (!lib.error.isEmpty())
+        throw ModuleError(u"Não foi possível gravar a planilha: %1"_s.arg(lib.error));
     const JsonRowMapper parametros(M::parametros(), data.parametros.fields);
     const JsonRowMapper cabecalho(M::cabecalho(), data.relatorio.fields);
     const JsonRowMapper produto(M::produto(), data.relatorio.fields);
@@ -292,7 +349,7 @@ void RelatorioXlsxExport::write(const PreEmbarqueDados &data, const QString &pat
         throw ModuleError(u"Não foi possível criar uma pasta temporária para a planilha: %1"_s.arg(scratch.errorString()));
     const QString draft = scratch.filePath(u"relatorio.xlsx"_s);
     {
-        Workbook book(draft, scratch.path());
+        Workbook book(lib, draft, scratch.path());
         for (const Sheet &s : sheets)
             book.add(s);
         book.close();

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <dlfcn.h>
+#include <link.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,26 @@ QList<QStringList> pageWords(const QString &pdf)
     return pages;
 }
 
+// Whether a library whose file name starts with `prefix` is loaded in this process.
+bool isLoaded(const char *prefix)
+{
+    struct Search
+    {
+        const char *prefix;
+        bool found = false;
+    } search{prefix};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *s = static_cast<Search *>(data);
+            const QByteArray path(info->dlpi_name);
+            if (path.mid(path.lastIndexOf('/') + 1).startsWith(s->prefix))
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -64,6 +85,7 @@ class TestExportEndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void spreadsheetLibraryLoadsOnFirstWorkbook();
     void eachDeviceWritesItsFile_data();
     void eachDeviceWritesItsFile();
     void jsonHoldsWhatThePdfShows();
@@ -108,6 +130,18 @@ void TestExportEndToEnd::cleanupTestCase()
 int TestExportEndToEnd::write(const char *device, const QString &file, double order)
 {
     return m_write(1, "05/03/2024", 10, order, device, file.toLocal8Bit().constData());
+}
+
+// libxlsxwriter (with its zip and crypto libraries) and libcups stay out of a process
+// that loads the module and writes a PDF; the first workbook brings libxlsxwriter in.
+// Runs before any other slot writes a workbook.
+void TestExportEndToEnd::spreadsheetLibraryLoadsOnFirstWorkbook()
+{
+    QVERIFY2(write("PDF", m_dir.filePath(u"primeiro.pdf"_s)) == 0, m_lastError());
+    QVERIFY(!isLoaded("libxlsxwriter.so"));
+    QVERIFY(!isLoaded("libcups.so"));
+    QVERIFY2(write("XLSX", m_dir.filePath(u"primeira.xlsx"_s)) == 0, m_lastError());
+    QVERIFY(isLoaded("libxlsxwriter.so"));
 }
 
 void TestExportEndToEnd::eachDeviceWritesItsFile_data()
