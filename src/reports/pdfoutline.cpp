@@ -191,8 +191,8 @@ void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
     if (!file.open(QIODevice::ReadOnly))
         readFailed();
     const qint64 size = file.size();
-    QByteArray update;
-    bool classic = false;
+    QByteArray update;     // appended to the file's own bytes
+    QByteArray wholeFile;  // instead of them, for a file that cannot take an update
     if (!bookmarks.isEmpty()) {
         try {
             // qpdf reads the objects it needs from the file, not the page contents.
@@ -208,17 +208,22 @@ void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
             QByteArray head;
             if (xref >= 0 && file.seek(xref))
                 head = file.read(4);
-            classic = head == "xref" && doc.getRoot().isIndirect();
-            if (!classic) {
-                write(rewritten(doc));
-                return;
+            if (head == "xref" && doc.getRoot().isIndirect()) {
+                const bool newline = tail.endsWith('\n');
+                update = updateBytes(size + (newline ? 0 : 1), xref, doc, changed);
+                if (!newline)
+                    update.prepend('\n');
+            } else {
+                wholeFile = rewritten(doc);
             }
-            const bool newline = tail.endsWith('\n');
-            update = updateBytes(size + (newline ? 0 : 1), xref, doc, changed);
-            if (!newline)
-                update.prepend('\n');
+        } catch (const ModuleError &) {
+            throw;  // the file's own read error, said as it is
         } catch (const std::exception &e) {
             outlineFailed(e);
+        }
+        if (!wholeFile.isEmpty()) {
+            write(wholeFile);
+            return;
         }
     }
     // The file's own bytes go through as they are, a piece at a time.
