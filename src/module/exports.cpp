@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QScopeGuard>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -87,7 +88,11 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
 
 PREEMBARQUE_EXPORT int LibExit(void)
 {
-    return guarded([] { ModuleRuntime::instance().libExit(); });
+    return guarded([] {
+        // Whatever happens, the module is free for the next thread that starts it.
+        const auto release = qScopeGuard([] { ExportGuard::releaseOwner(); });
+        ModuleRuntime::instance().libExit();
+    });
 }
 
 PREEMBARQUE_EXPORT const char *PreEmbarqueLastError(void)

@@ -1,6 +1,15 @@
 /* The C interface of libpreembarque.so, the pre-shipment control report module.
    Every function returns 0 on success and non-zero on failure; the failure's message is
-   then available from PreEmbarqueLastError(). Texts are in the locale's 8-bit encoding. */
+   then available from PreEmbarqueLastError(). Texts are in the locale's 8-bit encoding.
+
+   Threads: the module is single-threaded, like the window toolkit under it. The thread of
+   the first call after the module is loaded (or after LibExit) owns it; when the host has
+   its own QApplication, that must be the application's thread. A call from any other
+   thread does nothing and returns 1, its message saying so ("DBSyncXE só pode ser chamada
+   pela thread que iniciou o módulo ..."), which that thread reads with
+   PreEmbarqueLastError. LibExit, on the owner thread, frees the module for the next first
+   call. The progress function (PreEmbarqueSetProgress) may call PreEmbarqueLastError only:
+   any other function called from inside it returns 1 and the report goes on. */
 #ifndef PREEMBARQUE_H
 #define PREEMBARQUE_H
 
@@ -111,19 +120,21 @@ PREEMBARQUE_EXPORT int PreEmbarqueLastReport(int *vazio, int *paginas);
    Ex_RControlePreEmbarqueV2Imprime makes a report, on the calling thread: `etapa` 1 after
    each page laid out (`feitas` pages so far, `total` 0 while the count is not known, the
    page count on the last call), then, for a PDF, `etapa` 2 after each page written to the
-   file (`feitas` of `total`). `contexto` is passed back as given. The function must return quickly and call
-   no function of the module. NULL stops the calls; the setting lasts until it is changed,
+   file (`feitas` of `total`). `contexto` is passed back as given. The function must return quickly; it may call
+   PreEmbarqueLastError, and any other function of the module refuses it (returns 1). NULL stops the calls; the setting lasts until it is changed,
    LibExit included. */
 typedef void (*PreEmbarqueProgressFn)(int etapa, int feitas, int total, void *contexto);
 PREEMBARQUE_EXPORT int PreEmbarqueSetProgress(PreEmbarqueProgressFn funcao, void *contexto);
 
-/* Releases the module's objects; call it last. A second call does nothing. Only unloading
-   may follow, and the library stays mapped after it: a later call of another function comes
-   from a host that loaded the module again, and starts the module afresh (DBSyncXE first). */
+/* Releases the module's objects; call it last, from the thread that owns the module. A
+   second call does nothing. Only unloading may follow, and the library stays mapped after
+   it: a later call of another function comes from a host that loaded the module again, and
+   starts the module afresh (DBSyncXE first), owned by the thread of that call. */
 PREEMBARQUE_EXPORT int LibExit(void);
 
-/* The message of the last failed call, or "" when none has failed. The text stays valid
-   until the next failing call. */
+/* The message of the calling thread's last failed call, or "" when none has failed. Each
+   thread has its own; the text stays valid until that thread's next failing call. May be
+   called from any thread, and from inside the progress function. */
 PREEMBARQUE_EXPORT const char *PreEmbarqueLastError(void);
 
 typedef int (*PreEmbarqueDBSyncXEFn)(void *, void *, const char *);
