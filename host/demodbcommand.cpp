@@ -4,6 +4,7 @@
 #include "command.h"
 #include "commandline.h"
 #include "common/moduleerror.h"
+#include "hostsecrets.h"
 #include "plantdb/demogenerator.h"
 #include "plantdb/demosummary.h"
 
@@ -14,9 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A secret main took out of the environment at start-up.
 QString requiredEnv(const char *name)
 {
-    const QString value = qEnvironmentVariable(name);
+    const QString value = HostSecrets::value(name);
     if (value.isEmpty())
         throw ModuleError(u"defina antes a variável de ambiente "_s + QLatin1StringView(name)
                           + u" (nenhuma senha é lida da linha de comando)"_s);
@@ -60,8 +62,9 @@ int runDemoDb(const QStringList &args)
             throw UsageError{u"--user precisa de um nome de usuário"_s};
     }
     options.path = path;
-    options.password = requiredEnv("PREEMBARQUE_PASSWORD");
-    options.rolePassword = requiredEnv("PREEMBARQUE_ROLE_PASSWORD");
+    options.password = requiredEnv(HostSecrets::UserPasswordVariable);
+    options.rolePassword = requiredEnv(HostSecrets::RolePasswordVariable);
+    HostSecrets::wipe();
 
     plantdb::DemoGenerator generator(options);
     generator.run();

@@ -2,6 +2,8 @@
 #include "command.h"
 #include "commandline.h"
 #include "common/moduleerror.h"
+#include "hostsecrets.h"
+#include "moduleloader.h"
 #include "runtimedir.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,9 @@ int usage(const QString &problem, const Command *command = nullptr)
 
 int main(int argc, char **argv)
 {
+    // Before anything can start a child process that would inherit it. The module takes
+    // its own two secrets when it is loaded; demo-db, which never loads it, takes them here.
+    HostSecrets::takeFromEnvironment({HostSecrets::UserPasswordVariable});
     ensurePrivateRuntimeDir();
     // Commands that show windows create their own QApplication; this one only parses.
     QStringList args;
@@ -52,6 +57,10 @@ int main(int argc, char **argv)
     for (const Command &c : commands()) {
         if (name != QString::fromUtf8(c.name))
             continue;
+        if (c.has(Command::Module))
+            ModuleLoader::preload();
+        else
+            HostSecrets::takeFromEnvironment({HostSecrets::RolePasswordVariable, HostSecrets::ServicePasswordVariable});
         try {
             return c.run(args);
         } catch (const HelpShown &) {

@@ -1,10 +1,17 @@
 // The host program's command line (help, version, usage errors) and the show command's
-// secrets and module failure messages, run as a user runs it.
+// secrets and module failure messages, run as a user runs it; on a virtual X display
+// (Xvfb, where installed) the children the window toolkit starts.
 #include "plantdb/plantsession.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,10 +26,18 @@ private Q_SLOTS:
     void helpAndVersion();
     void argumentErrorPrintsOneLineAndTheUsageOnce_data();
     void argumentErrorPrintsOneLineAndTheUsageOnce();
+    void secretsReachNoChildProcess();
+    void cleanupTestCase();
 
 private:
+    // A virtual X display for the program's windows; empty when Xvfb cannot run here.
+    QString display();
+    QProcessEnvironment displayEnvironment();
+
     QTemporaryDir m_dir;
     QString m_db;
+    QProcess m_xvfb;
+    QString m_display;
 };
 
 void TestHostProgram::initTestCase()
@@ -58,6 +73,8 @@ void TestHostProgram::failures_data()
         << u"pw-ana"_s << role << 1 << u"none.db"_s;
     QTest::addRow("rejected role") << QStringList{u"show"_s, u"--server"_s, server, u"--user"_s, u"ana"_s}
                                    << u"pw-ana"_s << u"OTHERROLE"_s << 1 << u"ORA-01979"_s;
+    QTest::addRow("no role password") << QStringList{u"show"_s, u"--server"_s, server, u"--user"_s, u"ana"_s}
+                                      << u"pw-ana"_s << QString() << 1 << u"PREEMBARQUE_ROLE_PASSWORD"_s;
 }
 
 void TestHostProgram::failures()
@@ -69,7 +86,9 @@ void TestHostProgram::failures()
     env.remove(u"PREEMBARQUE_PASSWORD"_s);
     if (!password.isEmpty())
         env.insert(u"PREEMBARQUE_PASSWORD"_s, password);
-    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, role);
+    env.remove(u"PREEMBARQUE_ROLE_PASSWORD"_s);
+    if (!role.isEmpty())
+        env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, role);
     // Run as from a job without a desktop session: Qt must not complain about it.
     env.remove(u"XDG_RUNTIME_DIR"_s);
     env.insert(u"PREEMBARQUE_MODULE"_s, QStringLiteral(PREEMBARQUE_MODULE_PATH));
@@ -189,6 +208,87 @@ void TestHostProgram::argumentErrorPrintsOneLineAndTheUsageOnce()
     QVERIFY2(lines.value(1).startsWith(usage), qPrintable(run.err));
     QCOMPARE(run.err.count(u"uso: "_s), 1);
     QCOMPARE(run.err.count(u"preembarque: "_s), 1);
+}
+
+QString TestHostProgram::display()
+{
+    if (!m_display.isEmpty() || QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty())
+        return m_display;
+    // Xvfb picks a free display and writes its number to this pipe once it accepts clients.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    m_xvfb.setChildProcessModifier([fds] { ::close(fds[0]); ::fcntl(fds[1], F_SETFD, 0); });
+    m_xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, QString::number(fds[1]), u"-screen"_s, u"0"_s, u"1024x768x24"_s,
+                             u"-nolisten"_s, u"tcp"_s});
+    ::close(fds[1]);
+    QByteArray number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number.append(c);
+    ::close(fds[0]);
+    if (!number.isEmpty())
+        m_display = u":"_s + QString::fromLatin1(number);
+    return m_display;
+}
+
+QProcessEnvironment TestHostProgram::displayEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PREEMBARQUE_MODULE"_s, QStringLiteral(PREEMBARQUE_MODULE_PATH));
+    env.insert(u"DISPLAY"_s, display());
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    return env;
+}
+
+void TestHostProgram::cleanupTestCase()
+{
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished(10000);
+    }
+}
+
+// With a display and no session bus, Qt's platform plugin starts the bus helper
+// (dbus-launch) with the program's environment; a stand-in records what it was given.
+void TestHostProgram::secretsReachNoChildProcess()
+{
+    if (display().isEmpty())
+        QSKIP("Xvfb cannot run here");
+    const QString bin = m_dir.filePath(u"bin"_s);
+    const QString seen = m_dir.filePath(u"dbus-launch.env"_s);
+    QVERIFY(QDir().mkpath(bin));
+    QFile helper(bin + u"/dbus-launch"_s);
+    QVERIFY(helper.open(QIODevice::WriteOnly));
+    helper.write("#!/bin/sh\nenv > '" + QFile::encodeName(seen) + "'\nexit 1\n");
+    helper.close();
+    QVERIFY(helper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    QProcessEnvironment env = displayEnvironment();
+    env.insert(u"PATH"_s, bin + u":"_s + env.value(u"PATH"_s));
+    env.insert(u"PREEMBARQUE_PASSWORD"_s, u"pw-ana"_s);
+    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, u"HOSTROLE0123456789ABCDEFGHIJK"_s);
+    env.insert(u"PREEMBARQUE_SERVICE_PASSWORD"_s, u"servico-7"_s);
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(PREEMBARQUE_HOST_PATH),
+               {u"report"_s, u"--server"_s, u"sqlite:"_s + m_db, u"--user"_s, u"ana"_s, u"--company"_s, u"1"_s,
+                u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"1"_s, u"--json"_s,
+                m_dir.filePath(u"secrets.json"_s)});
+    QVERIFY(host.waitForFinished(60000));
+    // The plant file has no company rows: the run fails after the window toolkit started,
+    // which is all this needs.
+    QVERIFY(host.exitStatus() == QProcess::NormalExit);
+    QFile record(seen);
+    if (!record.open(QIODevice::ReadOnly))
+        QSKIP("Qt started no session bus helper on this system");
+    const QByteArray environment = record.readAll();
+    QVERIFY(environment.contains("DISPLAY="));
+    for (const QByteArray &secret : {"PREEMBARQUE_PASSWORD"_ba, "PREEMBARQUE_ROLE_PASSWORD"_ba,
+                                     "PREEMBARQUE_SERVICE_PASSWORD"_ba, "pw-ana"_ba, "HOSTROLE"_ba, "servico-7"_ba})
+        QVERIFY2(!environment.contains(secret), environment.constData());
 }
 
 QTEST_GUILESS_MAIN(TestHostProgram)

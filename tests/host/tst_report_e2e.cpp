@@ -86,6 +86,8 @@ private Q_SLOTS:
 private:
     int write(double company, const char *date, double destination, double order, const char *device,
               const QString &file);
+    // The host program run on the fixture with the test's passwords; `err` gets its stderr.
+    int runHost(const QStringList &args, QString *out, QString *err);
 
     QTemporaryDir m_dir;
     QString m_db;
@@ -93,6 +95,8 @@ private:
     PreEmbarqueArquivoFn m_write = nullptr;
     PreEmbarqueLastErrorFn m_lastError = nullptr;
     PreEmbarqueLibExitFn m_libExit = nullptr;
+    // Taken out of this process's environment by the module when it is loaded.
+    QString m_rolePassword;
 };
 
 void TestReportEndToEnd::initTestCase()
@@ -100,6 +104,7 @@ void TestReportEndToEnd::initTestCase()
     QVERIFY(!QCoreApplication::instance());
     const QString db = reportfixture::create(m_dir.path());
     m_db = db;
+    m_rolePassword = qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD");
     m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     QVERIFY2(m_handle, dlerror());
     const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(m_handle, "DBSyncXE"));
@@ -122,6 +127,21 @@ int TestReportEndToEnd::write(double company, const char *date, double destinati
                               const char *device, const QString &file)
 {
     return m_write(company, date, destination, order, device, file.toLocal8Bit().constData());
+}
+
+int TestReportEndToEnd::runHost(const QStringList &args, QString *out, QString *err)
+{
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, m_rolePassword);
+    host.setProcessEnvironment(env);
+    host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH), args);
+    if (!host.waitForFinished(60000))
+        return -1;
+    *out = QString::fromLocal8Bit(host.readAllStandardOutput());
+    *err = QString::fromLocal8Bit(host.readAllStandardError());
+    return host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
 }
 
 void TestReportEndToEnd::pdfShowsTitleProductsAndFooterInPlace()
@@ -324,15 +344,12 @@ void TestReportEndToEnd::hostProgramWritesThePdf()
     QFETCH(QString, output);
     const QString pdf = m_dir.filePath(u"host.pdf"_s);
     QFile::remove(pdf);
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
-    host.setProcessEnvironment(env);
-    host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH),
-               QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db} + options + QStringList{u"--pdf"_s, pdf});
-    QVERIFY(host.waitForFinished(60000));
-    const QString text = QString::fromLocal8Bit(host.readAllStandardOutput() + host.readAllStandardError());
-    QCOMPARE(host.exitCode(), exitCode);
+    QString out, err;
+    QCOMPARE(runHost(QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db} + options
+                         + QStringList{u"--pdf"_s, pdf},
+                     &out, &err),
+             exitCode);
+    const QString text = out + err;
     QVERIFY2(text.contains(output), qPrintable(text));
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
     if (exitCode == 0)
@@ -394,6 +411,7 @@ void TestReportEndToEnd::hostProgramShowsProgressOnATerminal()
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, m_rolePassword);
     host.setProcessEnvironment(env);
     // Standard error on a terminal, as when a person runs the command.
     host.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });

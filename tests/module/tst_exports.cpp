@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void setEmpresaRefusesWhatIsNoCompanyCode_data();
     void setEmpresaRefusesWhatIsNoCompanyCode();
     void rejectedRoleFailsTheCall();
+    void secretsLeaveTheEnvironmentAndStayKept();
     void modalReportReturnsAfterCloseAndFreesForm();
     void clockWarningKeepsFormClosed();
     void nonModalFormsStayOpen();
@@ -212,9 +214,27 @@ void TestExports::rejectedRoleFailsTheCall()
     QVERIFY2(lastError().contains(u"ORA-01979"_s), qPrintable(lastError()));
     QVERIFY(!lastError().contains(u"NOTTHEROLE123"_s));
 
-    qunsetenv("PREEMBARQUE_ROLE_PASSWORD");
-    QVERIFY(DBSyncXE(nullptr, nullptr, block(m_db1).constData()) != 0);
-    QVERIFY(lastError().contains(u"PREEMBARQUE_ROLE_PASSWORD"_s));
+    // The module keeps what it took from the environment; a process that never had the
+    // variable fails naming it (tst_hostprogram).
+}
+
+// The role and service passwords leave the environment when the module takes them, so no
+// child process inherits them, and every later connect still has them.
+void TestExports::secretsLeaveTheEnvironmentAndStayKept()
+{
+    qputenv("PREEMBARQUE_SERVICE_PASSWORD", "servico-secreto-42");
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
+    QVERIFY(!qEnvironmentVariableIsSet("PREEMBARQUE_ROLE_PASSWORD"));
+    QVERIFY(!qEnvironmentVariableIsSet("PREEMBARQUE_SERVICE_PASSWORD"));
+    QProcess child;
+    child.start(u"/bin/sh"_s, {u"-c"_s, u"env"_s});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray environment = child.readAllStandardOutput();
+    QVERIFY(environment.contains("PATH="));
+    QVERIFY(!environment.contains("PREEMBARQUE_ROLE_PASSWORD"));
+    QVERIFY(!environment.contains(RolePassword));
+    QVERIFY(!environment.contains("servico-secreto-42"));
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
 }
 
 void TestExports::modalReportReturnsAfterCloseAndFreesForm()
