@@ -9,6 +9,8 @@
 #include "plantdb/demosummary.h"
 
 #include <QTextStream>
+
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +62,10 @@ int runDemoDb(const QStringList &args)
         options.user = line.value(u"user"_s);
         if (options.user.trimmed().isEmpty())
             throw UsageError{u"--user precisa de um nome de usuário"_s};
+        // Nobody could type such a name at a login, nor pass it in a connection block.
+        if (std::any_of(options.user.cbegin(), options.user.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; }))
+            throw UsageError{u"--user não pode conter caracteres de controle (quebras de linha, tabulações)"_s};
     }
     options.path = path;
     options.password = requiredEnv(HostSecrets::UserPasswordVariable);

@@ -24,6 +24,28 @@ int usage(const QString &problem, const Command *command = nullptr)
     return 2;
 }
 
+// Takes the options every command shares out of `args`, before or after the command's name:
+// --module PATH (or --module=PATH) names the module to load, as PREEMBARQUE_MODULE does.
+// Returns a usage problem, or "".
+QString takeGlobalOptions(QStringList &args)
+{
+    for (qsizetype i = 0; i < args.size();) {
+        const QString &word = args.at(i);
+        if (word == u"--module"_s) {
+            if (i + 1 >= args.size())
+                return u"--module precisa do caminho do módulo"_s;
+            qputenv("PREEMBARQUE_MODULE", QFile::encodeName(args.at(i + 1)));
+            args.remove(i, 2);
+        } else if (word.startsWith(u"--module="_s)) {
+            qputenv("PREEMBARQUE_MODULE", QFile::encodeName(word.mid(9)));
+            args.remove(i);
+        } else {
+            ++i;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -36,6 +58,8 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (const QString problem = takeGlobalOptions(args); !problem.isEmpty())
+        return usage(problem);
     if (args.isEmpty())
         return usage(u"nenhum comando informado"_s);
     const QString name = args.takeFirst();
@@ -46,13 +70,6 @@ int main(int argc, char **argv)
     if (name == u"--version"_s) {
         QTextStream(stdout) << CommandLine::versionText() << u"\n"_s;
         return 0;
-    }
-    // --module PATH names the module to load, for every command, as PREEMBARQUE_MODULE does.
-    if (const qsizetype at = args.indexOf(u"--module"_s); at >= 0) {
-        if (at + 1 >= args.size())
-            return usage(u"--module precisa do caminho do módulo"_s);
-        qputenv("PREEMBARQUE_MODULE", QFile::encodeName(args.at(at + 1)));
-        args.remove(at, 2);
     }
     for (const Command &c : commands()) {
         if (name != QString::fromUtf8(c.name))

@@ -25,7 +25,10 @@ extern "C" {
 
 /* Stores the connection parameters of `block` (zero-terminated "KEY=value" lines:
    SERVER NAME, USER NAME, PASSWORD, DEFAULT COMPANY; NULL reads as empty) and connects,
-   running the session set-up. The first two arguments are ignored. */
+   running the session set-up. The first two arguments are ignored. A DEFAULT COMPANY that
+   is a number but no company code (anything but the digits of 0 to 9999: "-7", "1,5",
+   "1e999", "NaN") fails before the open session is touched; text without any digit
+   starts the session with company 0, as a missing key does. */
 PREEMBARQUE_EXPORT int DBSyncXE(void *unused1, void *unused2, const char *block);
 
 /* Makes `codigo_empresa` the company of the current database session. */
@@ -36,7 +39,7 @@ PREEMBARQUE_EXPORT int SetEmpresa(double codigo_empresa);
 PREEMBARQUE_EXPORT int Ex_F_RControlePreEmbarqueV2(void *unused, unsigned char aModal);
 
 /* Writes the report without a window, running the same statements as the window's print
-   button: company `codigo_empresa`, shipping date `data` ("DD/MM/YYYY"), destination
+   button: company `codigo_empresa`, shipping date `data` ("DD/MM/YYYY", years 1 to 9999), destination
    `id_destino_abate`, order `sequencial_pedido` (0 = every order), to the file `arquivo`
    through `dispositivo`: "PDF" (with one bookmark per product group), "Archive", or the
    report's data as "JSON" or "XLSX" (any letter case). A company or destination that the
@@ -96,7 +99,8 @@ PREEMBARQUE_EXPORT int Ex_PesquisaKv(const char *sql, int result_field, int desc
    text saying where the report went, and whether the job waits in a paused or held queue;
    it stays valid until the next call of this function. A queue that refuses the job, or a
    print server that does not answer, fails with the print system's words; so does a page
-   list that names a page the report does not have, before anything is sent. */
+   list that names a page the report does not have, before anything is sent. A page list
+   that is none ("abc", "3-1") fails before any statement runs. */
 PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, const char *data,
                                                         double id_destino_abate, double sequencial_pedido,
                                                         const char *impressora, const char *paginas, int copias,

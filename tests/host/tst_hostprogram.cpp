@@ -75,6 +75,18 @@ void TestHostProgram::failures_data()
                                    << u"pw-ana"_s << u"OTHERROLE"_s << 1 << u"ORA-01979"_s;
     QTest::addRow("no role password") << QStringList{u"show"_s, u"--server"_s, server, u"--user"_s, u"ana"_s}
                                       << u"pw-ana"_s << QString() << 1 << u"PREEMBARQUE_ROLE_PASSWORD"_s;
+    // The company is checked as report checks it, before anything connects.
+    QTest::addRow("company NaN")
+        << QStringList{u"show"_s, u"--server"_s, server, u"--user"_s, u"ana"_s, u"--company"_s, u"NaN"_s}
+        << u"pw-ana"_s << role << 2 << u"--company precisa de um número inteiro, não \"NaN\""_s;
+    QTest::addRow("company -1")
+        << QStringList{u"show"_s, u"--server"_s, server, u"--user"_s, u"ana"_s, u"--company"_s, u"-1"_s}
+        << u"pw-ana"_s << role << 2 << u"--company precisa de um número inteiro, não \"-1\""_s;
+    // A global option before the command's name is the program's, not an unknown command.
+    QTest::addRow("--module before the command")
+        << QStringList{u"--module"_s, u"/nonexistent/libpreembarque.so"_s, u"show"_s, u"--server"_s, server,
+                       u"--user"_s, u"ana"_s}
+        << u"pw-ana"_s << role << 1 << u"Não foi possível carregar o módulo do relatório: /nonexistent"_s;
 }
 
 void TestHostProgram::failures()
@@ -193,6 +205,28 @@ void TestHostProgram::argumentErrorPrintsOneLineAndTheUsageOnce_data()
                                      << u"uso: preembarque COMANDO"_s;
     QTest::addRow("no command") << QStringList() << u"preembarque: nenhum comando informado"_s
                                 << u"uso: preembarque COMANDO"_s;
+    // A page list that is none is refused before anything connects: this server does not exist.
+    const QStringList printing{u"report"_s, u"--server"_s, u"sqlite:/nonexistent/plant.db"_s, u"--user"_s, u"ana"_s,
+                               u"--company"_s, u"1"_s, u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s,
+                               u"--printer"_s, u"--pages"_s};
+    QTest::addRow("pages not numbers")
+        << printing + QStringList{u"abc"_s}
+        << u"preembarque: --pages precisa de uma lista de páginas como 1-3,5 (números a partir de 1, cada "
+           u"intervalo do menor ao maior), não \"abc\""_s
+        << u"uso: preembarque report "_s;
+    QTest::addRow("backwards page range") << printing + QStringList{u"3-1"_s}
+                                          << u"preembarque: --pages precisa de uma lista de páginas como 1-3,5 "
+                                             u"(números a partir de 1, cada intervalo do menor ao maior), não \"3-1\""_s
+                                          << u"uso: preembarque report "_s;
+    // Nobody could log in with a name that holds a line break.
+    QTest::addRow("demo-db user with a line break")
+        << QStringList{u"demo-db"_s, u"/nonexistent/x.db"_s, u"--user"_s, u"ana\nmaria"_s}
+        << u"preembarque: --user não pode conter caracteres de controle (quebras de linha, tabulações)"_s
+        << u"uso: preembarque demo-db "_s;
+    QTest::addRow("demo-db user with a tab")
+        << QStringList{u"demo-db"_s, u"/nonexistent/x.db"_s, u"--user"_s, u"ana\tmaria"_s}
+        << u"preembarque: --user não pode conter caracteres de controle (quebras de linha, tabulações)"_s
+        << u"uso: preembarque demo-db "_s;
 }
 
 void TestHostProgram::argumentErrorPrintsOneLineAndTheUsageOnce()

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void codesAreCheckedAsGiven();
     void hostProgramWritesThePdf_data();
     void hostProgramWritesThePdf();
+    void printChecksDateAndPageListFirst_data();
+    void printChecksDateAndPageListFirst();
     void progressCountsPagesLaidOutAndWritten();
     void hostProgramShowsProgressOnATerminal();
 
@@ -236,6 +238,15 @@ void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile_data()
                                            << u"A empresa 2 não existe"_s;
     QTest::addRow("no such date") << 1.0 << QByteArray("31/02/2024") << 10.0 << QByteArray("PDF") << kept
                                   << u"Data de expedição inválida"_s;
+    // The plant's dates run from year 1 to 9999.
+    QTest::addRow("negative year") << 1.0 << QByteArray("12/03/-2024") << 10.0 << QByteArray("PDF") << kept
+                                   << u"Data de expedição inválida: \"12/03/-2024\""_s;
+    QTest::addRow("year 0") << 1.0 << QByteArray("12/03/0000") << 10.0 << QByteArray("PDF") << kept
+                            << u"Data de expedição inválida"_s;
+    QTest::addRow("five-digit year") << 1.0 << QByteArray("12/03/20240") << 10.0 << QByteArray("JSON") << kept
+                                     << u"Data de expedição inválida"_s;
+    QTest::addRow("signed year") << 1.0 << QByteArray("12/03/+2024") << 10.0 << QByteArray("XLSX") << kept
+                                 << u"Data de expedição inválida"_s;
     QTest::addRow("unknown device") << 1.0 << QByteArray("05/03/2024") << 10.0 << QByteArray("DOC") << kept
                                     << u"Dispositivo de saída desconhecido"_s;
     QTest::addRow("folder missing") << 1.0 << QByteArray("05/03/2024") << 10.0 << QByteArray("PDF")
@@ -318,6 +329,8 @@ void TestReportEndToEnd::hostProgramWritesThePdf_data()
                                     << u"--destination são obrigatórios"_s;
     QTest::addRow("date not DD/MM/YYYY") << (base + QStringList{u"--date"_s, u"2024-03-05"_s, u"--destination"_s, u"10"_s})
                                          << 2 << u"--date precisa de uma data DD/MM/AAAA"_s;
+    QTest::addRow("negative year") << (base + QStringList{u"--date"_s, u"12/03/-2024"_s, u"--destination"_s, u"10"_s})
+                                   << 2 << u"--date precisa de uma data DD/MM/AAAA, não \"12/03/-2024\""_s;
     QTest::addRow("destination not a number") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"China"_s})
                                               << 2 << u"--destination precisa de um número inteiro"_s;
     QTest::addRow("destination unknown") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"99"_s})
@@ -358,6 +371,34 @@ void TestReportEndToEnd::hostProgramWritesThePdf()
     QVERIFY2(!text.contains(u"Páginas"_s), qPrintable(text));
     // Only an empty selection says so.
     QCOMPARE(text.contains(u"Nenhuma linha"_s), output.contains(u"Nenhuma linha"_s));
+}
+
+// The batch print checks the date and the page list before any statement runs (destination
+// 99 does not exist) or the print server is asked.
+void TestReportEndToEnd::printChecksDateAndPageListFirst_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<QByteArray>("pages");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("negative year") << QByteArray("12/03/-2024") << QByteArray() << u"Data de expedição inválida"_s;
+    QTest::addRow("pages not numbers") << QByteArray("05/03/2024") << QByteArray("abc")
+                                       << u"Lista de páginas inválida: \"abc\""_s;
+    QTest::addRow("backwards range") << QByteArray("05/03/2024") << QByteArray("3-1")
+                                     << u"Lista de páginas inválida: \"3-1\""_s;
+}
+
+void TestReportEndToEnd::printChecksDateAndPageListFirst()
+{
+    QFETCH(QByteArray, date);
+    QFETCH(QByteArray, pages);
+    QFETCH(QString, message);
+    const auto print = reinterpret_cast<PreEmbarqueImprimeFn>(dlsym(m_handle, "Ex_RControlePreEmbarqueV2Imprime"));
+    QVERIFY(print);
+    const char *notice = "untouched";
+    QCOMPARE(print(1, date.constData(), 99, 0, nullptr, pages.constData(), 1, &notice), 1);
+    QVERIFY(!notice);
+    const QString error = QString::fromLocal8Bit(m_lastError());
+    QVERIFY2(error.startsWith(message), qPrintable(error));
 }
 
 namespace {

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void setEmpresaRefusesWhatIsNoCompanyCode();
     void rejectedRoleFailsTheCall();
     void secretsLeaveTheEnvironmentAndStayKept();
+    void defaultCompanyThatIsNoCodeKeepsTheSession_data();
+    void defaultCompanyThatIsNoCodeKeepsTheSession();
     void modalReportReturnsAfterCloseAndFreesForm();
     void clockWarningKeepsFormClosed();
     void nonModalFormsStayOpen();
@@ -235,6 +237,28 @@ void TestExports::secretsLeaveTheEnvironmentAndStayKept()
     QVERIFY(!environment.contains(RolePassword));
     QVERIFY(!environment.contains("servico-secreto-42"));
     QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
+}
+
+// A company code that is a number but no code would start the session with a company
+// nobody chose: the block is refused before the open session is touched.
+void TestExports::defaultCompanyThatIsNoCodeKeepsTheSession_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addRow("NaN") << u"NaN"_s;
+    QTest::addRow("1e999") << u"1e999"_s;
+    QTest::addRow("-7") << u"-7"_s;
+    QTest::addRow("1,5") << u"1,5"_s;
+}
+
+void TestExports::defaultCompanyThatIsNoCodeKeepsTheSession()
+{
+    QFETCH(QString, company);
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db2, company, u"pw-bia"_s).constData()), 1);
+    QCOMPARE(lastError(), u"Empresa inválida: %1 (use um número inteiro de 0 a 9999). O valor veio de "
+                          u"DEFAULT COMPANY, no bloco de conexão."_s.arg(company));
+    QVERIFY(Global_Library->DBXConnection.isOpen());
+    QCOMPARE(defaultCompany(), 12);
 }
 
 void TestExports::modalReportReturnsAfterCloseAndFreesForm()
