@@ -1,6 +1,7 @@
 // Connecting the module the way every host does: one text block through DBSyncXE.
 #include "hostsession.h"
 
+#include "failurebox.h"
 #include "hostsecrets.h"
 #include "moduleloader.h"
 
@@ -15,6 +16,8 @@ using namespace Qt::StringLiterals;
 void printError(const QString &message)
 {
     std::fprintf(stderr, "preembarque: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    FailureBox::show(message);
 }
 
 bool hasLineBreak(const QString &value)

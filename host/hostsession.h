@@ -6,7 +6,8 @@
 
 class ModuleLoader;
 
-// Prints "preembarque: MESSAGE" on stderr.
+// Prints "preembarque: MESSAGE" on stderr, and shows it in a message box too when the
+// command opens windows and a display exists (FailureBox).
 void printError(const QString &message);
 
 // True when `value` would end a line of the host connection block (and so forge keys).

@@ -2,12 +2,15 @@
 #include "command.h"
 #include "commandline.h"
 #include "common/moduleerror.h"
+#include "failurebox.h"
 #include "hostsecrets.h"
+#include "hostsession.h"
 #include "moduleloader.h"
 #include "runtimedir.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -25,13 +28,16 @@ int usage(const QString &problem, const Command *command = nullptr)
 }
 
 // Takes the options every command shares out of `args`, before or after the command's name:
-// --module PATH (or --module=PATH) names the module to load, as PREEMBARQUE_MODULE does.
-// Returns a usage problem, or "".
+// --module PATH (or --module=PATH) names the module to load, as PREEMBARQUE_MODULE does;
+// --verbose lets the module's notices through. Returns a usage problem, or "".
 QString takeGlobalOptions(QStringList &args)
 {
     for (qsizetype i = 0; i < args.size();) {
         const QString &word = args.at(i);
-        if (word == u"--module"_s) {
+        if (word == u"--verbose"_s) {
+            QLoggingCategory::setFilterRules(u"preembarque.*.info=true"_s);
+            args.remove(i);
+        } else if (word == u"--module"_s) {
             if (i + 1 >= args.size())
                 return u"--module precisa do caminho do módulo"_s;
             qputenv("PREEMBARQUE_MODULE", QFile::encodeName(args.at(i + 1)));
@@ -78,6 +84,8 @@ int main(int argc, char **argv)
             ModuleLoader::preload();
         else
             HostSecrets::takeFromEnvironment({HostSecrets::RolePasswordVariable, HostSecrets::ServicePasswordVariable});
+        if (c.has(Command::Window))
+            FailureBox::enable();
         try {
             return c.run(args);
         } catch (const HelpShown &) {
@@ -85,7 +93,7 @@ int main(int argc, char **argv)
         } catch (const UsageError &e) {
             return usage(e.message, &c);
         } catch (...) {
-            QTextStream(stderr) << u"preembarque: "_s << errorMessage(std::current_exception()) << u"\n"_s;
+            printError(errorMessage(std::current_exception()));
             return 1;
         }
     }

@@ -1,6 +1,6 @@
 // The host program's command line (help, version, usage errors) and the show command's
 // secrets and module failure messages, run as a user runs it; on a virtual X display
-// (Xvfb, where installed) the children the window toolkit starts.
+// (Xvfb, where installed) the failure box and the children the window toolkit starts.
 #include "plantdb/plantsession.h"
 
 #include <QDir>
@@ -27,6 +27,7 @@ private Q_SLOTS:
     void argumentErrorPrintsOneLineAndTheUsageOnce_data();
     void argumentErrorPrintsOneLineAndTheUsageOnce();
     void secretsReachNoChildProcess();
+    void windowCommandFailureShowsAMessageBox();
     void cleanupTestCase();
 
 private:
@@ -144,44 +145,66 @@ void TestHostProgram::helpAndVersion_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
     // What a person needs before a first run: the secrets' variables, both kinds of server
     // and how numbers are written.
-    const QStringList conventions = {u"PREEMBARQUE_PASSWORD "_s, u"PREEMBARQUE_ROLE_PASSWORD"_s,
-                                     u"PREEMBARQUE_SERVICE_PASSWORD"_s, u"identificador de conexão Oracle"_s,
-                                     u"sqlite:CAMINHO"_s, u"LC_NUMERIC"_s, u"(C ou POSIX) valem os do Brasil"_s};
+    const QStringList secrets = {u"PREEMBARQUE_PASSWORD "_s, u"PREEMBARQUE_ROLE_PASSWORD"_s};
+    const QStringList server = {u"PREEMBARQUE_SERVICE_PASSWORD"_s, u"identificador de conexão Oracle"_s,
+                                u"sqlite:CAMINHO"_s};
+    const QStringList numbers = {u"LC_NUMERIC"_s, u"(C ou POSIX) valem os do Brasil"_s};
+    const QStringList module = {u"PREEMBARQUE_MODULE"_s, u"--module CAMINHO"_s};
+    const QStringList conventions = secrets + server + numbers;
     QTest::addRow("--help") << QStringList{u"--help"_s}
-                            << conventions + QStringList{u"uso: preembarque COMANDO"_s, u"preembarque report "_s,
-                                                         u"preembarque search-multi "_s, u"COMANDO --help"_s};
-    QTest::addRow("-h") << QStringList{u"-h"_s} << QStringList{u"uso: preembarque COMANDO"_s};
+                            << conventions + module
+                                   + QStringList{u"uso: preembarque COMANDO"_s, u"preembarque report "_s,
+                                                 u"preembarque search-multi "_s, u"COMANDO --help"_s, u"--verbose"_s}
+                            << QStringList();
+    QTest::addRow("-h") << QStringList{u"-h"_s} << QStringList{u"uso: preembarque COMANDO"_s} << QStringList();
     QTest::addRow("report --help")
         << QStringList{u"report"_s, u"--help"_s}
-        << conventions + QStringList{u"uso: preembarque report --server"_s, u"--printer [FILA]"_s, u"--order N"_s,
-                                     u"-h, --help"_s, u"--version"_s};
+        << conventions + module
+               + QStringList{u"uso: preembarque report --server"_s, u"--printer [FILA]"_s, u"--order N"_s,
+                             u"-h, --help"_s, u"--version"_s, u"--verbose"_s}
+        << QStringList();
     QTest::addRow("report -h among other options")
-        << QStringList{u"report"_s, u"--server"_s, u"x"_s, u"-h"_s} << QStringList{u"uso: preembarque report"_s};
+        << QStringList{u"report"_s, u"--server"_s, u"x"_s, u"-h"_s} << QStringList{u"uso: preembarque report"_s}
+        << QStringList();
     QTest::addRow("show --help") << QStringList{u"show"_s, u"--help"_s}
-                                 << conventions + QStringList{u"--non-modal"_s, u"--company N"_s};
+                                 << conventions + QStringList{u"--non-modal"_s, u"--company N"_s} << QStringList();
     QTest::addRow("search --help") << QStringList{u"search"_s, u"--help"_s}
-                                   << QStringList{u"--single"_s, u"--order COLUNA"_s, u"3 Contendo"_s};
+                                   << secrets + server + QStringList{u"--single"_s, u"--order COLUNA"_s, u"3 Contendo"_s}
+                                   << QStringList();
     QTest::addRow("search-multi --help") << QStringList{u"search-multi"_s, u"--help"_s}
-                                         << QStringList{u"--multi"_s, u"--active-column NOME"_s};
-    QTest::addRow("lookup --help") << QStringList{u"lookup"_s, u"--help"_s} << QStringList{u"--packet N"_s};
+                                         << QStringList{u"--multi"_s, u"--active-column NOME"_s} << QStringList();
+    QTest::addRow("lookup --help") << QStringList{u"lookup"_s, u"--help"_s} << QStringList{u"--packet N"_s}
+                                   << QStringList();
+    // Each command's help says only what applies to it: demo-db reads the two passwords it
+    // stores and loads no module; view opens a file and connects to nothing.
     QTest::addRow("demo-db --help") << QStringList{u"demo-db"_s, u"--help"_s}
-                                    << QStringList{u"CAMINHO"_s, u"--scale N"_s, u"--seed S"_s};
-    QTest::addRow("view --help") << QStringList{u"view"_s, u"--help"_s} << QStringList{u"ARQUIVO"_s};
-    QTest::addRow("--version") << QStringList{u"--version"_s} << QStringList{u"preembarque 1."_s};
-    QTest::addRow("report --version") << QStringList{u"report"_s, u"--version"_s} << QStringList{u"preembarque 1."_s};
+                                    << secrets + QStringList{u"CAMINHO"_s, u"--scale N"_s, u"--seed S"_s}
+                                    << server + module + numbers;
+    QTest::addRow("view --help") << QStringList{u"view"_s, u"--help"_s} << module + QStringList{u"ARQUIVO"_s}
+                                 << secrets + server;
+    QTest::addRow("--module before the command")
+        << QStringList{u"--module"_s, QStringLiteral(PREEMBARQUE_MODULE_PATH), u"report"_s, u"--help"_s}
+        << QStringList{u"uso: preembarque report --server"_s} << QStringList();
+    QTest::addRow("--version") << QStringList{u"--version"_s} << QStringList{u"preembarque 1."_s} << QStringList();
+    QTest::addRow("report --version") << QStringList{u"report"_s, u"--version"_s} << QStringList{u"preembarque 1."_s}
+                                      << QStringList();
 }
 
 void TestHostProgram::helpAndVersion()
 {
     QFETCH(QStringList, args);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
     const Run run = runHost(args);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     for (const QString &text : expected)
         QVERIFY2(run.out.contains(text), qPrintable(text + u" missing from:\n"_s + run.out));
+    for (const QString &text : absent)
+        QVERIFY2(!run.out.contains(text), qPrintable(text + u" does not apply here:\n"_s + run.out));
 }
 
 void TestHostProgram::argumentErrorPrintsOneLineAndTheUsageOnce_data()
@@ -205,6 +228,8 @@ void TestHostProgram::argumentErrorPrintsOneLineAndTheUsageOnce_data()
                                      << u"uso: preembarque COMANDO"_s;
     QTest::addRow("no command") << QStringList() << u"preembarque: nenhum comando informado"_s
                                 << u"uso: preembarque COMANDO"_s;
+    QTest::addRow("global option alone") << QStringList{u"--verbose"_s} << u"preembarque: nenhum comando informado"_s
+                                         << u"uso: preembarque COMANDO"_s;
     // A page list that is none is refused before anything connects: this server does not exist.
     const QStringList printing{u"report"_s, u"--server"_s, u"sqlite:/nonexistent/plant.db"_s, u"--user"_s, u"ana"_s,
                                u"--company"_s, u"1"_s, u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s,
@@ -323,6 +348,36 @@ void TestHostProgram::secretsReachNoChildProcess()
     for (const QByteArray &secret : {"PREEMBARQUE_PASSWORD"_ba, "PREEMBARQUE_ROLE_PASSWORD"_ba,
                                      "PREEMBARQUE_SERVICE_PASSWORD"_ba, "pw-ana"_ba, "HOSTROLE"_ba, "servico-7"_ba})
         QVERIFY2(!environment.contains(secret), environment.constData());
+}
+
+// Started from a desktop menu, nobody reads the terminal: the failure before the window
+// opens is shown in a box as well. The box is seen on the display, then the program ended.
+void TestHostProgram::windowCommandFailureShowsAMessageBox()
+{
+    if (display().isEmpty() || QStandardPaths::findExecutable(u"xwininfo"_s).isEmpty())
+        QSKIP("Xvfb or xwininfo is missing here");
+    QProcessEnvironment env = displayEnvironment();
+    env.insert(u"PREEMBARQUE_PASSWORD"_s, u"not-it"_s);
+    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, u"HOSTROLE0123456789ABCDEFGHIJK"_s);
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(PREEMBARQUE_HOST_PATH),
+               {u"show"_s, u"--server"_s, u"sqlite:"_s + m_db, u"--user"_s, u"ana"_s});
+    const auto windows = [this] {
+        QProcess list;
+        list.start(u"xwininfo"_s, {u"-display"_s, m_display, u"-root"_s, u"-tree"_s});
+        list.waitForFinished(10000);
+        return QString::fromUtf8(list.readAllStandardOutput());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(windows().contains(u"Não foi possível abrir a janela"_s)
+                                 || host.state() == QProcess::NotRunning,
+                             60000);
+    const bool boxShown = host.state() != QProcess::NotRunning;
+    host.terminate();
+    host.waitForFinished(10000);
+    const QString err = QString::fromLocal8Bit(host.readAllStandardError());
+    QVERIFY2(boxShown, qPrintable(err));
+    QVERIFY2(err.contains(u"ORA-01017"_s), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestHostProgram)

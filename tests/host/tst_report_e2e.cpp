@@ -80,6 +80,7 @@ private Q_SLOTS:
     void codesAreCheckedAsGiven();
     void hostProgramWritesThePdf_data();
     void hostProgramWritesThePdf();
+    void hostProgramTellsTheFontOnlyWhenVerbose();
     void printChecksDateAndPageListFirst_data();
     void printChecksDateAndPageListFirst();
     void progressCountsPagesLaidOutAndWritten();
@@ -365,12 +366,39 @@ void TestReportEndToEnd::hostProgramWritesThePdf()
     const QString text = out + err;
     QVERIFY2(text.contains(output), qPrintable(text));
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
-    if (exitCode == 0)
+    if (exitCode == 0) {
         QVERIFY(text.contains(pdf));
+        // A nightly job mails whatever its command prints on stderr: nothing when it worked.
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    }
     // No terminal, no progress lines.
     QVERIFY2(!text.contains(u"Páginas"_s), qPrintable(text));
     // Only an empty selection says so.
     QCOMPARE(text.contains(u"Nenhuma linha"_s), output.contains(u"Nenhuma linha"_s));
+}
+
+// The font that stands in for a missing Arial is a notice for whoever asks (--verbose, or
+// the logging rules), not something every run prints.
+void TestReportEndToEnd::hostProgramTellsTheFontOnlyWhenVerbose()
+{
+    QProcess match;
+    match.start(u"fc-match"_s, {u"--format=%{family}"_s, u"Arial"_s});
+    QVERIFY(match.waitForFinished(30000));
+    if (match.readAllStandardOutput().startsWith("Arial"))
+        QSKIP("Arial is installed here: no font stands in for it");
+    const QString pdf = m_dir.filePath(u"verbose.pdf"_s);
+    const QStringList report{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db, u"--user"_s,
+                             QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s, u"--date"_s,
+                             u"05/03/2024"_s, u"--destination"_s, u"10"_s, u"--pdf"_s, pdf};
+    QString out, err;
+    QCOMPARE(runHost(report, &out, &err), 0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    // Before the command, as a global option, and after it.
+    for (const QStringList &args : {QStringList{u"--verbose"_s} + report, report + QStringList{u"--verbose"_s}}) {
+        QCOMPARE(runHost(args, &out, &err), 0);
+        QVERIFY2(err.contains(u"a Arial é substituída por"_s), qPrintable(err));
+        QVERIFY2(out.contains(u"PDF gravado"_s), qPrintable(out));
+    }
 }
 
 // The batch print checks the date and the page list before any statement runs (destination
