@@ -21,7 +21,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <limits>
+#include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +46,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void nothingExistsBeforeTheFirstCall();
+    void callFromAnotherThreadThanTheApplicationsIsRefused();
     void setEmpresaBeforeDbSyncFails();
     void failedConnects_data();
     void failedConnects();
@@ -50,6 +54,7 @@ private Q_SLOTS:
     void blockConnectsWithTrimmedValues();
     void reconnectToAnotherDatabaseRunsFreshSetup();
     void setEmpresaThenReconnectRestoresDefaultCompany();
+    void callFromAnotherThreadThanTheOwnerIsRefused();
     void setEmpresaRefusesWhatIsNoCompanyCode_data();
     void setEmpresaRefusesWhatIsNoCompanyCode();
     void rejectedRoleFailsTheCall();
@@ -102,6 +107,34 @@ void TestExports::nothingExistsBeforeTheFirstCall()
     QVERIFY(!Global_Library);
     QVERIFY(!F_PesquisaGlobal7);
     QVERIFY(!F_PesquisaGlobal7Report);
+    QCOMPARE(PreEmbarqueLastError(), "");
+}
+
+namespace {
+
+// Runs `call` on a thread of its own; returns its result and the message that thread reads.
+std::pair<int, QString> onAnotherThread(const std::function<int()> &call)
+{
+    std::pair<int, QString> result;
+    std::thread thread([&] {
+        result.first = call();
+        result.second = QString::fromLocal8Bit(PreEmbarqueLastError());
+    });
+    thread.join();
+    return result;
+}
+
+} // namespace
+
+// The host's QApplication lives on this thread: a first call from another one cannot own
+// the module, and leaves it as it was for this thread's first call.
+void TestExports::callFromAnotherThreadThanTheApplicationsIsRefused()
+{
+    const auto [status, message] = onAnotherThread([] { return SetEmpresa(1); });
+    QCOMPARE(status, 1);
+    QVERIFY2(message.startsWith(u"SetEmpresa só pode ser chamada pela thread do objeto de aplicação"_s),
+             qPrintable(message));
+    QCOMPARE(ModuleRuntime::instance().state(), ModuleRuntime::State::NotStarted);
     QCOMPARE(PreEmbarqueLastError(), "");
 }
 
@@ -181,6 +214,18 @@ void TestExports::setEmpresaThenReconnectRestoresDefaultCompany()
     QCOMPARE(defaultCompany(), 44);
     QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
     QCOMPARE(defaultCompany(), 12);
+}
+
+// Once this thread owns the module, another thread's calls do nothing, LibExit included.
+void TestExports::callFromAnotherThreadThanTheOwnerIsRefused()
+{
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
+    const auto [status, message] = onAnotherThread([] { return LibExit(); });
+    QCOMPARE(status, 1);
+    QCOMPARE(message, u"LibExit só pode ser chamada pela thread que iniciou o módulo (a primeira a chamá-lo "
+                      u"depois de carregado ou de LibExit)."_s);
+    QVERIFY(Global_Library && Global_Library->DBXConnection.isOpen());
+    QCOMPARE(SetEmpresa(3), 0);
 }
 
 // A company code is a finite whole number of the company column's range; anything else
