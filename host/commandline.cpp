@@ -10,26 +10,43 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What every command shares: where passwords come from, the two kinds of server, how
-// numbers are written.
-QString conventions()
+// What commands share, for those with `traits`: where passwords come from, the module to
+// load, the two kinds of server, how numbers are written.
+QString conventions(unsigned traits)
 {
-    return u"Ambiente:\n"
-           u"  PREEMBARQUE_PASSWORD          senha do usuário do banco (nunca na linha de comando)\n"
-           u"  PREEMBARQUE_ROLE_PASSWORD     senha do papel KERVA_USER (letras e dígitos)\n"
-           u"  PREEMBARQUE_SERVICE_PASSWORD  senha de KERVA$PDV, usada só no modo offline\n"
-           u"  PREEMBARQUE_MODULE            o módulo a carregar (o mesmo que --module CAMINHO)\n"
-           u"Em qualquer comando, --module CAMINHO escolhe o módulo a carregar.\n"
-           u"\n"
-           u"--server aceita duas formas:\n"
-           u"  NOME                 identificador de conexão Oracle (nome de serviço ou easy connect,\n"
-           u"                       como servidor:1521/PLANTA); requer o driver QOCI do Qt\n"
-           u"  sqlite:CAMINHO       um banco da planta embutido (arquivo SQLite)\n"
-           u"\n"
-           u"Números que o módulo formata (totais, contagem de páginas) usam os separadores da\n"
-           u"localidade do sistema (LC_ALL, LC_NUMERIC, senão LANG); sem localidade definida\n"
-           u"(C ou POSIX) valem os do Brasil (1.234,567). Pesos e datas vindos do banco seguem a\n"
-           u"configuração de idioma da sessão.\n"_s;
+    const auto has = [traits](Command::Trait trait) { return (traits & trait) != 0; };
+    QString environment;
+    if (has(Command::Passwords))
+        environment += u"  PREEMBARQUE_PASSWORD          senha do usuário do banco (nunca na linha de comando)\n"
+                       u"  PREEMBARQUE_ROLE_PASSWORD     senha do papel KERVA_USER (letras e dígitos)\n"_s;
+    if (has(Command::Server))
+        environment += u"  PREEMBARQUE_SERVICE_PASSWORD  senha de KERVA$PDV, usada só no modo offline\n"_s;
+    if (has(Command::Module))
+        environment += u"  PREEMBARQUE_MODULE            o módulo a carregar (o mesmo que --module CAMINHO)\n"_s;
+    QString text;
+    if (!environment.isEmpty())
+        text += u"Ambiente:\n"_s + environment;
+    if (has(Command::Module)) {
+        text += u"Em qualquer comando, antes ou depois do nome do comando, --module CAMINHO escolhe o módulo a\n"
+                u"carregar"_s;
+        text += has(Command::Report) ? u" e --verbose mostra também os avisos (como a fonte que substitui a Arial).\n"_s
+                                     : u".\n"_s;
+    }
+    if (has(Command::Server))
+        text += u"\n"
+                u"--server aceita duas formas:\n"
+                u"  NOME                 identificador de conexão Oracle (nome de serviço ou easy connect,\n"
+                u"                       como servidor:1521/PLANTA); requer o driver QOCI do Qt\n"
+                u"  sqlite:CAMINHO       um banco da planta embutido (arquivo SQLite)\n"_s;
+    if (has(Command::Report))
+        text += u"\n"
+                u"Números que o módulo formata (totais, contagem de páginas) usam os separadores da\n"
+                u"localidade do sistema (LC_ALL, LC_NUMERIC, senão LANG); sem localidade definida\n"
+                u"(C ou POSIX) valem os do Brasil (1.234,567)."_s
+                + (has(Command::Server) ? u" Pesos e datas vindos do banco seguem a\n"
+                                          u"configuração de idioma da sessão.\n"_s
+                                        : u"\n"_s);
+    return text;
 }
 
 QString usageLine(const Command &c)
@@ -131,7 +148,8 @@ QString CommandLine::helpText() const
         width = std::max(width, e.names.size());
     for (const Entry &e : entries)
         text += u"  "_s + e.names.leftJustified(width + 2) + e.description + u"\n"_s;
-    return text + u"\n"_s + conventions();
+    const QString notes = conventions(m_command->traits);
+    return notes.isEmpty() ? text : text + u"\n"_s + notes;
 }
 
 QString CommandLine::overview()
@@ -142,7 +160,7 @@ QString CommandLine::overview()
                 + u"\n      "_s + QString::fromUtf8(c.summary) + u"\n"_s;
     text += u"\n'preembarque COMANDO --help' mostra as opções de um comando; "
             u"'preembarque --version', a versão.\n\n"_s;
-    return text + conventions();
+    return text + conventions(~0u);
 }
 
 QString CommandLine::shortUsage(const Command &command)

@@ -4,19 +4,23 @@
 #include "command.h"
 #include "commandline.h"
 #include "common/moduleerror.h"
+#include "hostsecrets.h"
 #include "plantdb/demogenerator.h"
 #include "plantdb/demosummary.h"
 
 #include <QTextStream>
+
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// A secret main took out of the environment at start-up.
 QString requiredEnv(const char *name)
 {
-    const QString value = qEnvironmentVariable(name);
+    const QString value = HostSecrets::value(name);
     if (value.isEmpty())
         throw ModuleError(u"defina antes a variável de ambiente "_s + QLatin1StringView(name)
                           + u" (nenhuma senha é lida da linha de comando)"_s);
@@ -58,10 +62,15 @@ int runDemoDb(const QStringList &args)
         options.user = line.value(u"user"_s);
         if (options.user.trimmed().isEmpty())
             throw UsageError{u"--user precisa de um nome de usuário"_s};
+        // Nobody could type such a name at a login, nor pass it in a connection block.
+        if (std::any_of(options.user.cbegin(), options.user.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; }))
+            throw UsageError{u"--user não pode conter caracteres de controle (quebras de linha, tabulações)"_s};
     }
     options.path = path;
-    options.password = requiredEnv("PREEMBARQUE_PASSWORD");
-    options.rolePassword = requiredEnv("PREEMBARQUE_ROLE_PASSWORD");
+    options.password = requiredEnv(HostSecrets::UserPasswordVariable);
+    options.rolePassword = requiredEnv(HostSecrets::RolePasswordVariable);
+    HostSecrets::wipe();
 
     plantdb::DemoGenerator generator(options);
     generator.run();

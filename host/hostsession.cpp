@@ -1,7 +1,13 @@
 // Connecting the module the way every host does: one text block through DBSyncXE.
 #include "hostsession.h"
 
+#include "failurebox.h"
+#include "hostsecrets.h"
 #include "moduleloader.h"
+
+#include <QScopeGuard>
+
+#include <sodium.h>
 
 #include <cstdio>
 
@@ -10,6 +16,8 @@ using namespace Qt::StringLiterals;
 void printError(const QString &message)
 {
     std::fprintf(stderr, "preembarque: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    FailureBox::show(message);
 }
 
 bool hasLineBreak(const QString &value)
@@ -20,7 +28,12 @@ bool hasLineBreak(const QString &value)
 int connectModule(ModuleLoader &module, const QString &server, const QString &user,
                   const QString &company)
 {
-    const QString password = qEnvironmentVariable("PREEMBARQUE_PASSWORD");
+    QString password = HostSecrets::value(HostSecrets::UserPasswordVariable);
+    // The password is needed for this one call only: no copy lingers in memory after it.
+    const auto wipe = qScopeGuard([&password] {
+        sodium_memzero(password.data(), size_t(password.size()) * sizeof(QChar));
+        HostSecrets::wipe();
+    });
     if (password.isEmpty()) {
         printError(u"defina a variável de ambiente PREEMBARQUE_PASSWORD com a senha do usuário do banco"_s);
         return 1;
@@ -33,15 +46,13 @@ int connectModule(ModuleLoader &module, const QString &server, const QString &us
         printError(module.errorString());
         return 1;
     }
+    const QString companyLine = company.isEmpty() ? QString() : u"DEFAULT COMPANY="_s + company + u"\r\n"_s;
     QString block = u"SERVER NAME="_s + server + u"\r\nUSER NAME="_s + user + u"\r\nPASSWORD="_s
-                    + password + u"\r\n"_s;
-    if (!company.isEmpty())
-        block += u"DEFAULT COMPANY="_s + company + u"\r\n"_s;
+                    + password + u"\r\n"_s + companyLine;
     QByteArray bytes = block.toLocal8Bit();
     const int status = module.DBSyncXE(nullptr, nullptr, bytes.constData());
-    // The password should not linger in memory longer than the call needs it.
-    bytes.fill('\0');
-    block.fill(u'\0');
+    sodium_memzero(bytes.data(), size_t(bytes.size()));
+    sodium_memzero(block.data(), size_t(block.size()) * sizeof(QChar));
     return status == 0 ? 0 : finishModule(module, status);
 }
 

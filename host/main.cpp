@@ -2,10 +2,15 @@
 #include "command.h"
 #include "commandline.h"
 #include "common/moduleerror.h"
+#include "failurebox.h"
+#include "hostsecrets.h"
+#include "hostsession.h"
+#include "moduleloader.h"
 #include "runtimedir.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -22,15 +27,45 @@ int usage(const QString &problem, const Command *command = nullptr)
     return 2;
 }
 
+// Takes the options every command shares out of `args`, before or after the command's name:
+// --module PATH (or --module=PATH) names the module to load, as PREEMBARQUE_MODULE does;
+// --verbose lets the module's notices through. Returns a usage problem, or "".
+QString takeGlobalOptions(QStringList &args)
+{
+    for (qsizetype i = 0; i < args.size();) {
+        const QString &word = args.at(i);
+        if (word == u"--verbose"_s) {
+            QLoggingCategory::setFilterRules(u"preembarque.*.info=true"_s);
+            args.remove(i);
+        } else if (word == u"--module"_s) {
+            if (i + 1 >= args.size())
+                return u"--module precisa do caminho do módulo"_s;
+            qputenv("PREEMBARQUE_MODULE", QFile::encodeName(args.at(i + 1)));
+            args.remove(i, 2);
+        } else if (word.startsWith(u"--module="_s)) {
+            qputenv("PREEMBARQUE_MODULE", QFile::encodeName(word.mid(9)));
+            args.remove(i);
+        } else {
+            ++i;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Before anything can start a child process that would inherit it. The module takes
+    // its own two secrets when it is loaded; demo-db, which never loads it, takes them here.
+    HostSecrets::takeFromEnvironment({HostSecrets::UserPasswordVariable});
     ensurePrivateRuntimeDir();
     // Commands that show windows create their own QApplication; this one only parses.
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (const QString problem = takeGlobalOptions(args); !problem.isEmpty())
+        return usage(problem);
     if (args.isEmpty())
         return usage(u"nenhum comando informado"_s);
     const QString name = args.takeFirst();
@@ -42,16 +77,15 @@ int main(int argc, char **argv)
         QTextStream(stdout) << CommandLine::versionText() << u"\n"_s;
         return 0;
     }
-    // --module PATH names the module to load, for every command, as PREEMBARQUE_MODULE does.
-    if (const qsizetype at = args.indexOf(u"--module"_s); at >= 0) {
-        if (at + 1 >= args.size())
-            return usage(u"--module precisa do caminho do módulo"_s);
-        qputenv("PREEMBARQUE_MODULE", QFile::encodeName(args.at(at + 1)));
-        args.remove(at, 2);
-    }
     for (const Command &c : commands()) {
         if (name != QString::fromUtf8(c.name))
             continue;
+        if (c.has(Command::Module))
+            ModuleLoader::preload();
+        else
+            HostSecrets::takeFromEnvironment({HostSecrets::RolePasswordVariable, HostSecrets::ServicePasswordVariable});
+        if (c.has(Command::Window))
+            FailureBox::enable();
         try {
             return c.run(args);
         } catch (const HelpShown &) {
@@ -59,7 +93,7 @@ int main(int argc, char **argv)
         } catch (const UsageError &e) {
             return usage(e.message, &c);
         } catch (...) {
-            QTextStream(stderr) << u"preembarque: "_s << errorMessage(std::current_exception()) << u"\n"_s;
+            printError(errorMessage(std::current_exception()));
             return 1;
         }
     }

@@ -28,6 +28,12 @@ QString ModuleLoader::defaultPath()
     return QFileInfo::exists(beside) ? beside : soname;
 }
 
+void ModuleLoader::preload()
+{
+    // Never closed: the module stays mapped after dlclose anyway.
+    dlopen(QFile::encodeName(defaultPath()).constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
 bool ModuleLoader::load(const QString &path)
 {
     m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);

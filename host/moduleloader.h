@@ -17,6 +17,10 @@ public:
     // this program when it exists, else libpreembarque.so.N through the library search.
     static QString defaultPath();
 
+    // Loads the library at defaultPath() for the rest of the process, so that it takes its
+    // secrets out of the environment at once; a failure is left to load() to report.
+    static void preload();
+
     // Loads the library and resolves every export; false with errorString() on failure.
     bool load(const QString &path = defaultPath());
     QString errorString() const { return m_error; }

@@ -2,6 +2,7 @@
 #include "reportcommand.h"
 
 #include "command.h"
+#include "codeoption.h"
 #include "commandline.h"
 #include "hostsession.h"
 #include "moduleloader.h"
@@ -9,6 +10,8 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QPageRanges>
+#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -32,18 +35,11 @@ struct ReportOptions
     throw UsageError{problem};
 }
 
-// A whole number given on the command line, read as an integer; anything else is a usage
-// error, and so is one that the module's floating-point parameters cannot hold exactly
-// (beyond 2^53), so that no message ever shows a number the user did not type.
-double wholeNumber(const QString &text, const QString &option)
+// A date as the plant's database holds it: DD/MM/AAAA with a year from 1 to 9999.
+bool isShippingDate(const QString &text)
 {
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    if (!ok || value < 0)
-        usage(option + u" precisa de um número inteiro, não \""_s + text + u"\""_s);
-    if (value > (1LL << 53))
-        usage(option + u": o número \""_s + text + u"\" é grande demais"_s);
-    return double(value);
+    static const QRegularExpression form(u"^[0-9]{2}/[0-9]{2}/[0-9]{4}$"_s);
+    return form.match(text).hasMatch() && QDate::fromString(text, u"dd/MM/yyyy"_s).isValid();
 }
 
 // --printer takes a queue or none (the system's default queue); the parser knows only
@@ -94,8 +90,13 @@ ReportOptions parse(const QStringList &args)
         usage(u"informe um só destino: --pdf ARQUIVO, --archive ARQUIVO, --json ARQUIVO, --xlsx ARQUIVO ou --printer [FILA]"_s);
     if (!o.print && (!o.pages.isEmpty() || !o.copies.isEmpty()))
         usage(u"--pages e --copies valem só com --printer"_s);
-    if (!QDate::fromString(o.date, u"dd/MM/yyyy"_s).isValid())
+    if (!isShippingDate(o.date))
         usage(u"--date precisa de uma data DD/MM/AAAA, não \""_s + o.date + u"\""_s);
+    // The module would find a bad list only after the statements and the print server.
+    if (!o.pages.trimmed().isEmpty() && QPageRanges::fromString(o.pages).isEmpty())
+        usage(u"--pages precisa de uma lista de páginas como 1-3,5 (números a partir de 1, cada intervalo do "
+              u"menor ao maior), não \""_s
+              + o.pages + u"\""_s);
     // Each value becomes one line of the connection block; a line break would forge keys.
     if (hasLineBreak(o.server) || hasLineBreak(o.user))
         usage(u"os valores de --server e --user não podem conter quebras de linha"_s);
@@ -134,7 +135,7 @@ void printEmptySelection(const ReportOptions &o, double company, double destinat
 // The report on a print queue through the module's batch print export.
 int printReport(const ReportOptions &o, double company, double destination, double order)
 {
-    const double copies = o.copies.isEmpty() ? 1 : wholeNumber(o.copies, u"--copies"_s);
+    const double copies = o.copies.isEmpty() ? 1 : codeOption(o.copies, u"--copies"_s);
     if (copies < 1 || copies > 9999)
         usage(u"--copies precisa de um número de 1 a 9999, não \""_s + o.copies + u"\""_s);
     ModuleLoader module;
@@ -160,9 +161,9 @@ int printReport(const ReportOptions &o, double company, double destination, doub
 int runReport(const QStringList &args)
 {
     const ReportOptions o = parse(args);
-    const double company = wholeNumber(o.company, u"--company"_s);
-    const double destination = wholeNumber(o.destination, u"--destination"_s);
-    const double order = wholeNumber(o.order, u"--order"_s);
+    const double company = codeOption(o.company, u"--company"_s);
+    const double destination = codeOption(o.destination, u"--destination"_s);
+    const double order = codeOption(o.order, u"--order"_s);
     if (o.print)
         return printReport(o, company, destination, order);
     // The one output option given names the module's device.

@@ -1,6 +1,7 @@
 // The "show" command of the host program.
 #include "showcommand.h"
 
+#include "codeoption.h"
 #include "command.h"
 #include "commandline.h"
 #include "hostsession.h"
@@ -43,8 +44,12 @@ int runShow(const QStringList &args)
     if (options.server.isEmpty() || options.user.isEmpty())
         usage(u"--server e --user são obrigatórios"_s);
     // Each value is one line of the block; a line break would forge other keys.
-    if (hasLineBreak(options.server) || hasLineBreak(options.user) || hasLineBreak(options.company))
-        usage(u"os valores de --server, --user e --company não podem conter quebras de linha"_s);
+    if (hasLineBreak(options.server) || hasLineBreak(options.user))
+        usage(u"os valores de --server e --user não podem conter quebras de linha"_s);
+    // Checked as report checks it; the module gets the digits alone.
+    const QString company = options.company.isEmpty()
+                                ? QString()
+                                : QString::number(qlonglong(codeOption(options.company, u"--company"_s)));
 
     // Non-modal needs an event loop that lives after the export returns: ours.
     std::unique_ptr<QApplication> app;
@@ -55,7 +60,7 @@ int runShow(const QStringList &args)
         app = std::make_unique<QApplication>(argc, argv);
 
     ModuleLoader module;
-    if (connectModule(module, options.server, options.user, options.company) != 0)
+    if (connectModule(module, options.server, options.user, company) != 0)
         return 1;
     const int status = module.Ex_F_RControlePreEmbarqueV2(nullptr, options.nonModal ? 0 : 1);
     if (status == 0 && app) {

@@ -10,11 +10,13 @@
 #include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
 #include "module/reportformfactory.h"
+#include "module/shippingdate.h"
 #include "reports/relatoriopreembarquerun.h"
 #include "session/tglobal_library.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QScopeGuard>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -27,9 +29,11 @@ extern "C" {
 PREEMBARQUE_EXPORT int DBSyncXE(void *, void *, const char *block)
 {
     return guarded([block] {
+        const HostBlock values = HostBlock::fromLocal8Bit(block);
+        // Refused before the session that is open goes.
+        values.checkDefaultCompany();
         ModuleRuntime::instance().ensureStarted();
         ModuleRuntime::instance().setDbSyncCalled();
-        const HostBlock values = HostBlock::fromLocal8Bit(block);
         Connection &connection = globalLibrary().DBXConnection;
         // A new block always means a new session, even with the same values.
         connection.close();
@@ -72,10 +76,7 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
         const double company = CodeArgument::checked(codigo_empresa, CodeArgument::Company);
         const double destination = CodeArgument::checked(id_destino_abate, CodeArgument::Destination);
         const double order = CodeArgument::checked(sequencial_pedido, CodeArgument::Order);
-        const QString dateText = QString::fromLocal8Bit(data ? data : "");
-        const QDate date = QDate::fromString(dateText, u"dd/MM/yyyy"_s);
-        if (!date.isValid())
-            throw ModuleError(u"Data de expedição inválida: \"%1\" (use DD/MM/AAAA)."_s.arg(dateText));
+        const QDate date = ShippingDate::fromHost(data);
         LastReportRun::value().reset();
         RelatorioPreEmbarqueRun run;
         run.writeReport(company, date, destination, order,
@@ -87,7 +88,11 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
 
 PREEMBARQUE_EXPORT int LibExit(void)
 {
-    return guarded([] { ModuleRuntime::instance().libExit(); });
+    return guarded([] {
+        // Whatever happens, the module is free for the next thread that starts it.
+        const auto release = qScopeGuard([] { ExportGuard::releaseOwner(); });
+        ModuleRuntime::instance().libExit();
+    });
 }
 
 PREEMBARQUE_EXPORT const char *PreEmbarqueLastError(void)

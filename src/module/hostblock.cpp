@@ -1,8 +1,15 @@
 // The host connection text block reader.
 #include "module/hostblock.h"
 
+#include "common/moduleerror.h"
 #include "data/connection.h"
 #include "session/tglobal_library.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 HostBlock HostBlock::fromLocal8Bit(const char *block)
 {
@@ -38,6 +45,27 @@ QString HostBlock::value(const QString &key) const
             return v;
     }
     return {};
+}
+
+void HostBlock::checkDefaultCompany() const
+{
+    const QString text = value(DefaultCompany).trimmed();
+    static const QRegularExpression digits(u"^[0-9]+$"_s);
+    if (digits.match(text).hasMatch()) {
+        bool ok = false;
+        if (text.toULongLong(&ok) <= 9999 && ok)
+            return;
+    } else {
+        // Spellings a number parser reads as a number, which the session would take.
+        static const QRegularExpression specials(u"^[+-]?(nan|inf|infinity)$"_s,
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const bool numeric = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })
+                             || specials.match(text).hasMatch();
+        if (!numeric)
+            return;
+    }
+    throw ModuleError(u"Empresa inválida: %1 (use um número inteiro de 0 a 9999). O valor veio de DEFAULT COMPANY, "
+                      u"no bloco de conexão."_s.arg(text));
 }
 
 void HostBlock::applyTo(Connection &connection) const

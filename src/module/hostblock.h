@@ -25,6 +25,14 @@ public:
     // (blanks count); empty when no line has it.
     QString value(const QString &key) const;
 
+    // Throws ModuleError when "DEFAULT COMPANY" holds a number that is no company code:
+    // anything but decimal digits (a sign, a fraction, an exponent, "NaN", "inf") or a
+    // value beyond 9999, e.g. "Empresa inválida: -7 (use um número inteiro de 0 a 9999). O
+    // valor veio de DEFAULT COMPANY, no bloco de conexão." Blanks around the digits are
+    // allowed; text that is no number at all (no digit) starts the session with company 0,
+    // as a missing key does.
+    void checkDefaultCompany() const;
+
     // Stores database, user name and password (without surrounding blanks) and
     // "DEFAULT COMPANY" (an empty value removes it) in `connection`.
     void applyTo(Connection &connection) const;

@@ -5,11 +5,23 @@
 #include "common/moduleerror.h"
 #include "search/tf_pesquisaglobal7.h"
 #include "search/tf_pesquisaglobal7report.h"
+#include "session/sessionsettings.h"
 #include "session/tglobal_library.h"
 
 #include <QApplication>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The secrets leave the environment as soon as the module is loaded, before the host or
+// the module can start a child process that would inherit them.
+__attribute__((constructor)) void takeSecretsAtLoad()
+{
+    SessionSettings::takeFromEnvironment();
+}
+
+} // namespace
 
 ModuleRuntime &ModuleRuntime::instance()
 {
@@ -56,6 +68,8 @@ void ModuleRuntime::ensureStarted()
         delete m_window.data();
         m_dbSyncCalled = false;
     }
+    // A host may set the variables between loading the module and its first call.
+    SessionSettings::takeFromEnvironment();
     ensureApplication();
     m_window = new QWidget;
     m_window->setObjectName(u"PreEmbarqueApplication"_s);

@@ -14,7 +14,8 @@ public:
 
     static ModuleRuntime &instance();
 
-    // Starts the module on first use: the application object (the host's QApplication,
+    // Starts the module on first use: the secrets left in the environment (see
+    // SessionSettings::takeFromEnvironment), the application object (the host's QApplication,
     // else one of our own, offscreen when no display exists), then the global data
     // module, the two search dialogs and the short date format. No database work.
     // A call after LibExit means the host loaded the module again (the library stays

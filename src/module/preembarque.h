@@ -1,6 +1,15 @@
 /* The C interface of libpreembarque.so, the pre-shipment control report module.
    Every function returns 0 on success and non-zero on failure; the failure's message is
-   then available from PreEmbarqueLastError(). Texts are in the locale's 8-bit encoding. */
+   then available from PreEmbarqueLastError(). Texts are in the locale's 8-bit encoding.
+
+   Threads: the module is single-threaded, like the window toolkit under it. The thread of
+   the first call after the module is loaded (or after LibExit) owns it; when the host has
+   its own QApplication, that must be the application's thread. A call from any other
+   thread does nothing and returns 1, its message saying so ("DBSyncXE só pode ser chamada
+   pela thread que iniciou o módulo ..."), which that thread reads with
+   PreEmbarqueLastError. LibExit, on the owner thread, frees the module for the next first
+   call. The progress function (PreEmbarqueSetProgress) may call PreEmbarqueLastError only:
+   any other function called from inside it returns 1 and the report goes on. */
 #ifndef PREEMBARQUE_H
 #define PREEMBARQUE_H
 
@@ -16,7 +25,10 @@ extern "C" {
 
 /* Stores the connection parameters of `block` (zero-terminated "KEY=value" lines:
    SERVER NAME, USER NAME, PASSWORD, DEFAULT COMPANY; NULL reads as empty) and connects,
-   running the session set-up. The first two arguments are ignored. */
+   running the session set-up. The first two arguments are ignored. A DEFAULT COMPANY that
+   is a number but no company code (anything but the digits of 0 to 9999: "-7", "1,5",
+   "1e999", "NaN") fails before the open session is touched; text without any digit
+   starts the session with company 0, as a missing key does. */
 PREEMBARQUE_EXPORT int DBSyncXE(void *unused1, void *unused2, const char *block);
 
 /* Makes `codigo_empresa` the company of the current database session. */
@@ -27,7 +39,7 @@ PREEMBARQUE_EXPORT int SetEmpresa(double codigo_empresa);
 PREEMBARQUE_EXPORT int Ex_F_RControlePreEmbarqueV2(void *unused, unsigned char aModal);
 
 /* Writes the report without a window, running the same statements as the window's print
-   button: company `codigo_empresa`, shipping date `data` ("DD/MM/YYYY"), destination
+   button: company `codigo_empresa`, shipping date `data` ("DD/MM/YYYY", years 1 to 9999), destination
    `id_destino_abate`, order `sequencial_pedido` (0 = every order), to the file `arquivo`
    through `dispositivo`: "PDF" (with one bookmark per product group), "Archive", or the
    report's data as "JSON" or "XLSX" (any letter case). A company or destination that the
@@ -87,7 +99,8 @@ PREEMBARQUE_EXPORT int Ex_PesquisaKv(const char *sql, int result_field, int desc
    text saying where the report went, and whether the job waits in a paused or held queue;
    it stays valid until the next call of this function. A queue that refuses the job, or a
    print server that does not answer, fails with the print system's words; so does a page
-   list that names a page the report does not have, before anything is sent. */
+   list that names a page the report does not have, before anything is sent. A page list
+   that is none ("abc", "3-1") fails before any statement runs. */
 PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, const char *data,
                                                         double id_destino_abate, double sequencial_pedido,
                                                         const char *impressora, const char *paginas, int copias,
@@ -111,19 +124,21 @@ PREEMBARQUE_EXPORT int PreEmbarqueLastReport(int *vazio, int *paginas);
    Ex_RControlePreEmbarqueV2Imprime makes a report, on the calling thread: `etapa` 1 after
    each page laid out (`feitas` pages so far, `total` 0 while the count is not known, the
    page count on the last call), then, for a PDF, `etapa` 2 after each page written to the
-   file (`feitas` of `total`). `contexto` is passed back as given. The function must return quickly and call
-   no function of the module. NULL stops the calls; the setting lasts until it is changed,
+   file (`feitas` of `total`). `contexto` is passed back as given. The function must return quickly; it may call
+   PreEmbarqueLastError, and any other function of the module refuses it (returns 1). NULL stops the calls; the setting lasts until it is changed,
    LibExit included. */
 typedef void (*PreEmbarqueProgressFn)(int etapa, int feitas, int total, void *contexto);
 PREEMBARQUE_EXPORT int PreEmbarqueSetProgress(PreEmbarqueProgressFn funcao, void *contexto);
 
-/* Releases the module's objects; call it last. A second call does nothing. Only unloading
-   may follow, and the library stays mapped after it: a later call of another function comes
-   from a host that loaded the module again, and starts the module afresh (DBSyncXE first). */
+/* Releases the module's objects; call it last, from the thread that owns the module. A
+   second call does nothing. Only unloading may follow, and the library stays mapped after
+   it: a later call of another function comes from a host that loaded the module again, and
+   starts the module afresh (DBSyncXE first), owned by the thread of that call. */
 PREEMBARQUE_EXPORT int LibExit(void);
 
-/* The message of the last failed call, or "" when none has failed. The text stays valid
-   until the next failing call. */
+/* The message of the calling thread's last failed call, or "" when none has failed. Each
+   thread has its own; the text stays valid until that thread's next failing call. May be
+   called from any thread, and from inside the progress function. */
 PREEMBARQUE_EXPORT const char *PreEmbarqueLastError(void);
 
 typedef int (*PreEmbarqueDBSyncXEFn)(void *, void *, const char *);

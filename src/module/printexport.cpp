@@ -7,11 +7,12 @@
 #include "module/exportguard.h"
 #include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
+#include "module/shippingdate.h"
+#include "printing/pageselection.h"
 #include "printing/printerdevice.h"
 #include "reports/relatoriopreembarquerun.h"
 
 #include <QByteArray>
-#include <QDate>
 
 using namespace Qt::StringLiterals;
 
@@ -48,14 +49,13 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
         const double company = CodeArgument::checked(codigo_empresa, CodeArgument::Company);
         const double destination = CodeArgument::checked(id_destino_abate, CodeArgument::Destination);
         const double order = CodeArgument::checked(sequencial_pedido, CodeArgument::Order);
-        const QString dateText = local8Bit(data);
-        const QDate date = QDate::fromString(dateText, u"dd/MM/yyyy"_s);
-        if (!date.isValid())
-            throw ModuleError(u"Data de expedição inválida: \"%1\" (use DD/MM/AAAA)."_s.arg(dateText));
+        const QDate date = ShippingDate::fromHost(data);
         PrintRequest request;
         request.showDialog = false;
         request.printerName = local8Bit(impressora);
         request.pages = local8Bit(paginas);
+        // A page list that is none fails before the statements run and the print server is asked.
+        PageSelection::parse(request.pages);
         request.copies = copias;
         RelatorioPreEmbarqueRun run;
         const PrintOutcome outcome = run.printReport(company, date, destination, order, request);

@@ -36,6 +36,7 @@ PREEMBARQUE_EXPORT int PreEmbarqueSetProgress(PreEmbarqueProgressFn funcao, void
             return;
         }
         ReportProgress::setListener([funcao, contexto](ReportProgress::Stage stage, int done, int total) {
+            const ExportGuard::HostCallback inside;
             funcao(int(stage), done, total, contexto);
         });
     });

@@ -13,7 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcReportFonts, "preembarque.printing.fonts")
+// Notices (which font stands in for Arial) only when asked for, with QT_LOGGING_RULES or the
+// host's --verbose: a nightly job whose output is mailed must stay silent when it works.
+Q_LOGGING_CATEGORY(lcReportFonts, "preembarque.printing.fonts", QtWarningMsg)
 
 namespace {
 

@@ -3,15 +3,51 @@
 
 #include "common/moduleerror.h"
 
+#include <QByteArray>
 #include <QtGlobal>
+
+#include <sodium.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+struct TakenSecrets
+{
+    bool taken = false;
+    QByteArray role, service;
+};
+
+TakenSecrets &taken()
+{
+    static TakenSecrets secrets;
+    return secrets;
+}
+
+// Replaces `kept` with the variable's value, wiping the earlier one, and removes the
+// variable from the environment.
+void take(const char *variable, QByteArray &kept)
+{
+    if (!qEnvironmentVariableIsSet(variable))
+        return;
+    if (!kept.isEmpty())
+        sodium_memzero(kept.data(), size_t(kept.size()));
+    kept = qgetenv(variable);
+    qunsetenv(variable);
+}
+
 QString required(const char *variable, const QString &what)
 {
-    const QString value = qEnvironmentVariable(variable);
+    QString value;
+    if (taken().taken) {
+        SessionSettings::takeFromEnvironment();
+        const QByteArray &kept = qstrcmp(variable, SessionSettings::RolePasswordVariable) == 0
+                                     ? taken().role
+                                     : taken().service;
+        value = QString::fromLocal8Bit(kept);
+    } else {
+        value = qEnvironmentVariable(variable);
+    }
     if (value.isEmpty()) {
         throw ModuleError(u"A %1 não está configurada: defina a variável de ambiente %2."_s.arg(
             what, QLatin1StringView(variable)));
@@ -22,6 +58,13 @@ QString required(const char *variable, const QString &what)
 } // namespace
 
 namespace SessionSettings {
+
+void takeFromEnvironment()
+{
+    take(RolePasswordVariable, taken().role);
+    take(ServicePasswordVariable, taken().service);
+    taken().taken = true;
+}
 
 QString rolePassword()
 {

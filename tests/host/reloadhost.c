@@ -1,7 +1,10 @@
 /* A report host written in C, as such hosts commonly are: it loads the module each time a
    report is asked for and unloads it afterwards (load, DBSyncXE, report, LibExit, unload).
    Usage: reloadhost MODULE DATABASE USER OUTDIR CYCLES; the password comes from
-   PREEMBARQUE_PASSWORD. Prints one line per cycle; exits 0 when every cycle worked. */
+   PREEMBARQUE_PASSWORD. Prints one line per cycle; exits 0 when every cycle worked. The
+   module takes PREEMBARQUE_ROLE_PASSWORD and PREEMBARQUE_SERVICE_PASSWORD out of the
+   environment when it is loaded: a child the host starts afterwards never sees them, and
+   every later cycle still connects. */
 #include "module/preembarque.h"
 
 #include <dlfcn.h>
@@ -20,7 +23,12 @@ static int cycle(const char *module, const char *block, const char *pdf, int n)
     PreEmbarqueLibExitFn libExit = (PreEmbarqueLibExitFn)dlsym(handle, "LibExit");
     PreEmbarqueLastErrorFn lastError = (PreEmbarqueLastErrorFn)dlsym(handle, "PreEmbarqueLastError");
     int failed = 1;
-    if (!dbSync || !report || !libExit || !lastError)
+    /* The shell fails when either variable reached it. */
+    const int childSawSecrets =
+        system("test -z \"${PREEMBARQUE_ROLE_PASSWORD+set}${PREEMBARQUE_SERVICE_PASSWORD+set}\"") != 0;
+    if (getenv("PREEMBARQUE_ROLE_PASSWORD") || getenv("PREEMBARQUE_SERVICE_PASSWORD") || childSawSecrets)
+        printf("cycle %d: the secrets are still in the environment\n", n);
+    else if (!dbSync || !report || !libExit || !lastError)
         printf("cycle %d: the module lacks an export\n", n);
     else if (dbSync(NULL, NULL, block) != 0)
         printf("cycle %d: DBSyncXE failed: %s\n", n, lastError());

@@ -104,11 +104,14 @@ private:
     PreEmbarqueArquivoFn m_write = nullptr;
     PreEmbarqueLastErrorFn m_lastError = nullptr;
     PreEmbarqueLibExitFn m_libExit = nullptr;
+    // Taken out of this process's environment by the module when it is loaded.
+    QString m_rolePassword;
 };
 
 void TestExportEndToEnd::initTestCase()
 {
     m_db = reportfixture::create(m_dir.path());
+    m_rolePassword = qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD");
     m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     QVERIFY2(m_handle, dlerror());
     const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(m_handle, "DBSyncXE"));
@@ -288,6 +291,7 @@ void TestExportEndToEnd::hostProgramWritesDataFiles()
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, m_rolePassword);
     host.setProcessEnvironment(env);
     host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH),
                QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db, u"--user"_s,

@@ -55,6 +55,9 @@ void TestModuleReload::cHostWithoutApplicationObject()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &name : {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
         env.remove(name);
+    // The module takes both out of the host's environment when it is loaded (the host checks).
+    QVERIFY(env.contains(u"PREEMBARQUE_ROLE_PASSWORD"_s));
+    env.insert(u"PREEMBARQUE_SERVICE_PASSWORD"_s, u"servico-de-teste"_s);
     host.setProcessEnvironment(env);
     host.start(QStringLiteral(PE_RELOAD_HOST_PATH),
                {QStringLiteral(PREEMBARQUE_MODULE_PATH), m_db, QString::fromLatin1(reportfixture::UserName), out,

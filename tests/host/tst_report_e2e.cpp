@@ -80,12 +80,17 @@ private Q_SLOTS:
     void codesAreCheckedAsGiven();
     void hostProgramWritesThePdf_data();
     void hostProgramWritesThePdf();
+    void hostProgramTellsTheFontOnlyWhenVerbose();
+    void printChecksDateAndPageListFirst_data();
+    void printChecksDateAndPageListFirst();
     void progressCountsPagesLaidOutAndWritten();
     void hostProgramShowsProgressOnATerminal();
 
 private:
     int write(double company, const char *date, double destination, double order, const char *device,
               const QString &file);
+    // The host program run on the fixture with the test's passwords; `err` gets its stderr.
+    int runHost(const QStringList &args, QString *out, QString *err);
 
     QTemporaryDir m_dir;
     QString m_db;
@@ -93,6 +98,8 @@ private:
     PreEmbarqueArquivoFn m_write = nullptr;
     PreEmbarqueLastErrorFn m_lastError = nullptr;
     PreEmbarqueLibExitFn m_libExit = nullptr;
+    // Taken out of this process's environment by the module when it is loaded.
+    QString m_rolePassword;
 };
 
 void TestReportEndToEnd::initTestCase()
@@ -100,6 +107,7 @@ void TestReportEndToEnd::initTestCase()
     QVERIFY(!QCoreApplication::instance());
     const QString db = reportfixture::create(m_dir.path());
     m_db = db;
+    m_rolePassword = qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD");
     m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     QVERIFY2(m_handle, dlerror());
     const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(m_handle, "DBSyncXE"));
@@ -122,6 +130,21 @@ int TestReportEndToEnd::write(double company, const char *date, double destinati
                               const char *device, const QString &file)
 {
     return m_write(company, date, destination, order, device, file.toLocal8Bit().constData());
+}
+
+int TestReportEndToEnd::runHost(const QStringList &args, QString *out, QString *err)
+{
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, m_rolePassword);
+    host.setProcessEnvironment(env);
+    host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH), args);
+    if (!host.waitForFinished(60000))
+        return -1;
+    *out = QString::fromLocal8Bit(host.readAllStandardOutput());
+    *err = QString::fromLocal8Bit(host.readAllStandardError());
+    return host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
 }
 
 void TestReportEndToEnd::pdfShowsTitleProductsAndFooterInPlace()
@@ -216,6 +239,15 @@ void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile_data()
                                            << u"A empresa 2 não existe"_s;
     QTest::addRow("no such date") << 1.0 << QByteArray("31/02/2024") << 10.0 << QByteArray("PDF") << kept
                                   << u"Data de expedição inválida"_s;
+    // The plant's dates run from year 1 to 9999.
+    QTest::addRow("negative year") << 1.0 << QByteArray("12/03/-2024") << 10.0 << QByteArray("PDF") << kept
+                                   << u"Data de expedição inválida: \"12/03/-2024\""_s;
+    QTest::addRow("year 0") << 1.0 << QByteArray("12/03/0000") << 10.0 << QByteArray("PDF") << kept
+                            << u"Data de expedição inválida"_s;
+    QTest::addRow("five-digit year") << 1.0 << QByteArray("12/03/20240") << 10.0 << QByteArray("JSON") << kept
+                                     << u"Data de expedição inválida"_s;
+    QTest::addRow("signed year") << 1.0 << QByteArray("12/03/+2024") << 10.0 << QByteArray("XLSX") << kept
+                                 << u"Data de expedição inválida"_s;
     QTest::addRow("unknown device") << 1.0 << QByteArray("05/03/2024") << 10.0 << QByteArray("DOC") << kept
                                     << u"Dispositivo de saída desconhecido"_s;
     QTest::addRow("folder missing") << 1.0 << QByteArray("05/03/2024") << 10.0 << QByteArray("PDF")
@@ -298,6 +330,8 @@ void TestReportEndToEnd::hostProgramWritesThePdf_data()
                                     << u"--destination são obrigatórios"_s;
     QTest::addRow("date not DD/MM/YYYY") << (base + QStringList{u"--date"_s, u"2024-03-05"_s, u"--destination"_s, u"10"_s})
                                          << 2 << u"--date precisa de uma data DD/MM/AAAA"_s;
+    QTest::addRow("negative year") << (base + QStringList{u"--date"_s, u"12/03/-2024"_s, u"--destination"_s, u"10"_s})
+                                   << 2 << u"--date precisa de uma data DD/MM/AAAA, não \"12/03/-2024\""_s;
     QTest::addRow("destination not a number") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"China"_s})
                                               << 2 << u"--destination precisa de um número inteiro"_s;
     QTest::addRow("destination unknown") << (base + QStringList{u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"99"_s})
@@ -324,23 +358,75 @@ void TestReportEndToEnd::hostProgramWritesThePdf()
     QFETCH(QString, output);
     const QString pdf = m_dir.filePath(u"host.pdf"_s);
     QFile::remove(pdf);
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
-    host.setProcessEnvironment(env);
-    host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH),
-               QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db} + options + QStringList{u"--pdf"_s, pdf});
-    QVERIFY(host.waitForFinished(60000));
-    const QString text = QString::fromLocal8Bit(host.readAllStandardOutput() + host.readAllStandardError());
-    QCOMPARE(host.exitCode(), exitCode);
+    QString out, err;
+    QCOMPARE(runHost(QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db} + options
+                         + QStringList{u"--pdf"_s, pdf},
+                     &out, &err),
+             exitCode);
+    const QString text = out + err;
     QVERIFY2(text.contains(output), qPrintable(text));
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
-    if (exitCode == 0)
+    if (exitCode == 0) {
         QVERIFY(text.contains(pdf));
+        // A nightly job mails whatever its command prints on stderr: nothing when it worked.
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    }
     // No terminal, no progress lines.
     QVERIFY2(!text.contains(u"Páginas"_s), qPrintable(text));
     // Only an empty selection says so.
     QCOMPARE(text.contains(u"Nenhuma linha"_s), output.contains(u"Nenhuma linha"_s));
+}
+
+// The font that stands in for a missing Arial is a notice for whoever asks (--verbose, or
+// the logging rules), not something every run prints.
+void TestReportEndToEnd::hostProgramTellsTheFontOnlyWhenVerbose()
+{
+    QProcess match;
+    match.start(u"fc-match"_s, {u"--format=%{family}"_s, u"Arial"_s});
+    QVERIFY(match.waitForFinished(30000));
+    if (match.readAllStandardOutput().startsWith("Arial"))
+        QSKIP("Arial is installed here: no font stands in for it");
+    const QString pdf = m_dir.filePath(u"verbose.pdf"_s);
+    const QStringList report{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db, u"--user"_s,
+                             QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s, u"--date"_s,
+                             u"05/03/2024"_s, u"--destination"_s, u"10"_s, u"--pdf"_s, pdf};
+    QString out, err;
+    QCOMPARE(runHost(report, &out, &err), 0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    // Before the command, as a global option, and after it.
+    for (const QStringList &args : {QStringList{u"--verbose"_s} + report, report + QStringList{u"--verbose"_s}}) {
+        QCOMPARE(runHost(args, &out, &err), 0);
+        QVERIFY2(err.contains(u"a Arial é substituída por"_s), qPrintable(err));
+        QVERIFY2(out.contains(u"PDF gravado"_s), qPrintable(out));
+    }
+}
+
+// The batch print checks the date and the page list before any statement runs (destination
+// 99 does not exist) or the print server is asked.
+void TestReportEndToEnd::printChecksDateAndPageListFirst_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<QByteArray>("pages");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("negative year") << QByteArray("12/03/-2024") << QByteArray() << u"Data de expedição inválida"_s;
+    QTest::addRow("pages not numbers") << QByteArray("05/03/2024") << QByteArray("abc")
+                                       << u"Lista de páginas inválida: \"abc\""_s;
+    QTest::addRow("backwards range") << QByteArray("05/03/2024") << QByteArray("3-1")
+                                     << u"Lista de páginas inválida: \"3-1\""_s;
+}
+
+void TestReportEndToEnd::printChecksDateAndPageListFirst()
+{
+    QFETCH(QByteArray, date);
+    QFETCH(QByteArray, pages);
+    QFETCH(QString, message);
+    const auto print = reinterpret_cast<PreEmbarqueImprimeFn>(dlsym(m_handle, "Ex_RControlePreEmbarqueV2Imprime"));
+    QVERIFY(print);
+    const char *notice = "untouched";
+    QCOMPARE(print(1, date.constData(), 99, 0, nullptr, pages.constData(), 1, &notice), 1);
+    QVERIFY(!notice);
+    const QString error = QString::fromLocal8Bit(m_lastError());
+    QVERIFY2(error.startsWith(message), qPrintable(error));
 }
 
 namespace {
@@ -394,6 +480,7 @@ void TestReportEndToEnd::hostProgramShowsProgressOnATerminal()
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, m_rolePassword);
     host.setProcessEnvironment(env);
     // Standard error on a terminal, as when a person runs the command.
     host.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });

@@ -16,11 +16,15 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <limits>
+#include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +46,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void nothingExistsBeforeTheFirstCall();
+    void callFromAnotherThreadThanTheApplicationsIsRefused();
     void setEmpresaBeforeDbSyncFails();
     void failedConnects_data();
     void failedConnects();
@@ -49,9 +54,13 @@ private Q_SLOTS:
     void blockConnectsWithTrimmedValues();
     void reconnectToAnotherDatabaseRunsFreshSetup();
     void setEmpresaThenReconnectRestoresDefaultCompany();
+    void callFromAnotherThreadThanTheOwnerIsRefused();
     void setEmpresaRefusesWhatIsNoCompanyCode_data();
     void setEmpresaRefusesWhatIsNoCompanyCode();
     void rejectedRoleFailsTheCall();
+    void secretsLeaveTheEnvironmentAndStayKept();
+    void defaultCompanyThatIsNoCodeKeepsTheSession_data();
+    void defaultCompanyThatIsNoCodeKeepsTheSession();
     void modalReportReturnsAfterCloseAndFreesForm();
     void clockWarningKeepsFormClosed();
     void nonModalFormsStayOpen();
@@ -98,6 +107,34 @@ void TestExports::nothingExistsBeforeTheFirstCall()
     QVERIFY(!Global_Library);
     QVERIFY(!F_PesquisaGlobal7);
     QVERIFY(!F_PesquisaGlobal7Report);
+    QCOMPARE(PreEmbarqueLastError(), "");
+}
+
+namespace {
+
+// Runs `call` on a thread of its own; returns its result and the message that thread reads.
+std::pair<int, QString> onAnotherThread(const std::function<int()> &call)
+{
+    std::pair<int, QString> result;
+    std::thread thread([&] {
+        result.first = call();
+        result.second = QString::fromLocal8Bit(PreEmbarqueLastError());
+    });
+    thread.join();
+    return result;
+}
+
+} // namespace
+
+// The host's QApplication lives on this thread: a first call from another one cannot own
+// the module, and leaves it as it was for this thread's first call.
+void TestExports::callFromAnotherThreadThanTheApplicationsIsRefused()
+{
+    const auto [status, message] = onAnotherThread([] { return SetEmpresa(1); });
+    QCOMPARE(status, 1);
+    QVERIFY2(message.startsWith(u"SetEmpresa só pode ser chamada pela thread do objeto de aplicação"_s),
+             qPrintable(message));
+    QCOMPARE(ModuleRuntime::instance().state(), ModuleRuntime::State::NotStarted);
     QCOMPARE(PreEmbarqueLastError(), "");
 }
 
@@ -179,6 +216,18 @@ void TestExports::setEmpresaThenReconnectRestoresDefaultCompany()
     QCOMPARE(defaultCompany(), 12);
 }
 
+// Once this thread owns the module, another thread's calls do nothing, LibExit included.
+void TestExports::callFromAnotherThreadThanTheOwnerIsRefused()
+{
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
+    const auto [status, message] = onAnotherThread([] { return LibExit(); });
+    QCOMPARE(status, 1);
+    QCOMPARE(message, u"LibExit só pode ser chamada pela thread que iniciou o módulo (a primeira a chamá-lo "
+                      u"depois de carregado ou de LibExit)."_s);
+    QVERIFY(Global_Library && Global_Library->DBXConnection.isOpen());
+    QCOMPARE(SetEmpresa(3), 0);
+}
+
 // A company code is a finite whole number of the company column's range; anything else
 // fails with the value as the host passed it and leaves the session's company as it was.
 void TestExports::setEmpresaRefusesWhatIsNoCompanyCode_data()
@@ -212,9 +261,49 @@ void TestExports::rejectedRoleFailsTheCall()
     QVERIFY2(lastError().contains(u"ORA-01979"_s), qPrintable(lastError()));
     QVERIFY(!lastError().contains(u"NOTTHEROLE123"_s));
 
-    qunsetenv("PREEMBARQUE_ROLE_PASSWORD");
-    QVERIFY(DBSyncXE(nullptr, nullptr, block(m_db1).constData()) != 0);
-    QVERIFY(lastError().contains(u"PREEMBARQUE_ROLE_PASSWORD"_s));
+    // The module keeps what it took from the environment; a process that never had the
+    // variable fails naming it (tst_hostprogram).
+}
+
+// The role and service passwords leave the environment when the module takes them, so no
+// child process inherits them, and every later connect still has them.
+void TestExports::secretsLeaveTheEnvironmentAndStayKept()
+{
+    qputenv("PREEMBARQUE_SERVICE_PASSWORD", "servico-secreto-42");
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
+    QVERIFY(!qEnvironmentVariableIsSet("PREEMBARQUE_ROLE_PASSWORD"));
+    QVERIFY(!qEnvironmentVariableIsSet("PREEMBARQUE_SERVICE_PASSWORD"));
+    QProcess child;
+    child.start(u"/bin/sh"_s, {u"-c"_s, u"env"_s});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray environment = child.readAllStandardOutput();
+    QVERIFY(environment.contains("PATH="));
+    QVERIFY(!environment.contains("PREEMBARQUE_ROLE_PASSWORD"));
+    QVERIFY(!environment.contains(RolePassword));
+    QVERIFY(!environment.contains("servico-secreto-42"));
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
+}
+
+// A company code that is a number but no code would start the session with a company
+// nobody chose: the block is refused before the open session is touched.
+void TestExports::defaultCompanyThatIsNoCodeKeepsTheSession_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addRow("NaN") << u"NaN"_s;
+    QTest::addRow("1e999") << u"1e999"_s;
+    QTest::addRow("-7") << u"-7"_s;
+    QTest::addRow("1,5") << u"1,5"_s;
+}
+
+void TestExports::defaultCompanyThatIsNoCodeKeepsTheSession()
+{
+    QFETCH(QString, company);
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db1).constData()), 0);
+    QCOMPARE(DBSyncXE(nullptr, nullptr, block(m_db2, company, u"pw-bia"_s).constData()), 1);
+    QCOMPARE(lastError(), u"Empresa inválida: %1 (use um número inteiro de 0 a 9999). O valor veio de "
+                          u"DEFAULT COMPANY, no bloco de conexão."_s.arg(company));
+    QVERIFY(Global_Library->DBXConnection.isOpen());
+    QCOMPARE(defaultCompany(), 12);
 }
 
 void TestExports::modalReportReturnsAfterCloseAndFreesForm()

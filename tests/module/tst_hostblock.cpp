@@ -1,6 +1,7 @@
 // Reading the host connection text block and storing it in the main connection.
 #include "module/hostblock.h"
 
+#include "common/moduleerror.h"
 #include "data/connection.h"
 
 #include <QTest>
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void nullBlockReadsEmpty();
     void storesTrimmedValuesAndCompany();
     void emptyCompanyRemovesTheParameter();
+    void defaultCompanyMustBeACompanyCode_data();
+    void defaultCompanyMustBeACompanyCode();
 };
 
 void TestHostBlock::readsBlock_data()
@@ -94,6 +97,45 @@ void TestHostBlock::emptyCompanyRemovesTheParameter()
     HostBlock::parse(u"SERVER NAME=other"_s).applyTo(connection);
     QVERIFY(!connection.hasParam(u"DEFAULT COMPANY"_s));
     QCOMPARE(connection.database(), u"other"_s);
+}
+
+// A number that is no company code would start the session with a company nobody chose;
+// text that is no number at all starts it with company 0, as a missing key does.
+void TestHostBlock::defaultCompanyMustBeACompanyCode_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<bool>("accepted");
+    QTest::addRow("digits") << u"12"_s << true;
+    QTest::addRow("blanks around") << u" 7 "_s << true;
+    QTest::addRow("leading zeros") << u"0012"_s << true;
+    QTest::addRow("largest code") << u"9999"_s << true;
+    QTest::addRow("missing") << QString() << true;
+    QTest::addRow("letters only") << u"abc"_s << true;
+    QTest::addRow("NaN") << u"NaN"_s << false;
+    QTest::addRow("infinity") << u"-inf"_s << false;
+    QTest::addRow("beyond a double") << u"1e999"_s << false;
+    QTest::addRow("negative") << u"-7"_s << false;
+    QTest::addRow("plus sign") << u"+7"_s << false;
+    QTest::addRow("decimal comma") << u"1,5"_s << false;
+    QTest::addRow("decimal point") << u"1.0"_s << false;
+    QTest::addRow("beyond the column") << u"10000"_s << false;
+    QTest::addRow("beyond 64 bits") << u"99999999999999999999999"_s << false;
+    QTest::addRow("digits and letters") << u"12a"_s << false;
+}
+
+void TestHostBlock::defaultCompanyMustBeACompanyCode()
+{
+    QFETCH(QString, company);
+    QFETCH(bool, accepted);
+    const HostBlock block = HostBlock::parse(u"SERVER NAME=x\r\nDEFAULT COMPANY="_s + company);
+    try {
+        block.checkDefaultCompany();
+        QVERIFY2(accepted, "accepted");
+    } catch (const ModuleError &e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QCOMPARE(e.message(), u"Empresa inválida: %1 (use um número inteiro de 0 a 9999). O valor veio de "
+                              u"DEFAULT COMPANY, no bloco de conexão."_s.arg(company.trimmed()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHostBlock)
