@@ -225,6 +225,52 @@ private Q_SLOTS:
         QCOMPARE(result, expected);
     }
 
+    // Esc with one of the drop-down lists open closes that list alone, however the list
+    // was opened and whichever window the window system hands the key to; the next Esc
+    // cancels the dialog.
+    void escapeWithAListOpenClosesOnlyTheList_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("keyToPopup");
+        for (const char *list : {"ComboBox1", "ComboBox2"}) {
+            QTest::addRow("%s, Alt+Down, key to the dialog", list) << list << u"altDown"_s << false;
+            QTest::addRow("%s, F4, key to the list", list) << list << u"f4"_s << true;
+            QTest::addRow("%s, click, key to the list", list) << list << u"click"_s << true;
+            QTest::addRow("%s, click, key to the dialog", list) << list << u"click"_s << false;
+        }
+    }
+
+    void escapeWithAListOpenClosesOnlyTheList()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, opener);
+        QFETCH(bool, keyToPopup);
+        const QVariant result = run(CustomerSql, 2, 2, 1, pgWordSearch, u"CODIGO"_s, [&](CountingDialog *d) {
+            activate(d);
+            auto *combo = d->findChild<QComboBox *>(list);
+            QVERIFY(combo);
+            combo->setFocus();
+            if (opener == u"altDown")
+                QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+            else if (opener == u"f4")
+                QTest::keyClick(combo, Qt::Key_F4);
+            else
+                QTest::mouseClick(combo, Qt::LeftButton);
+            QTRY_VERIFY(combo->view()->isVisible());
+            QWidget *popup = QApplication::activePopupWidget();
+            QVERIFY(popup);
+            QTest::keyClick(keyToPopup ? popup->windowHandle() : d->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!combo->view()->isVisible());
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->searches, 0);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+            QVERIFY(!d->isVisible());
+        });
+        QVERIFY(result.isNull());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+
     void resultKeepsTheDatabaseType()
     {
         const QVariant code = run(CustomerSql, 1, 2, 1, pgWordSearch, u"CODIGO"_s,
