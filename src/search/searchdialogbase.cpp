@@ -192,7 +192,7 @@ void SearchDialogBase::onEnter()
 {
     if (focusWidget() == Word_Search)
         runHandler([this] { Localizar1Click(); });
-    else
+    else if (hasRows())
         runHandler([this] { OK1Click(); });
 }
 

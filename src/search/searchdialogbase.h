@@ -77,6 +77,8 @@ protected:
 
     // The grid that takes the focus after a search from the search text.
     virtual QWidget *gridWidget() const = 0;
+    // Whether the grid holds a row Enter could accept; Enter does nothing without one.
+    virtual bool hasRows() const { return true; }
     // Enter in the search text that no menu key took; nothing by default.
     virtual void Word_SearchKeyDown(int key);
     // Runs once the window is shown and its modal loop runs, so a handler that closes

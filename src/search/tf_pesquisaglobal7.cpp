@@ -30,6 +30,8 @@ namespace {
 // the others.
 constexpr int MaxFittedColumnWidth = 250;
 
+const QString NoRowsText = u"Nenhum registro encontrado"_s;
+
 bool isRowId(const QString &name)
 {
     return name.toUpper() == u"ROWID";
@@ -82,6 +84,7 @@ void TF_PesquisaGlobal7::buildLayout()
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setShowGrid(true);
     DBGrid1->setSortingEnabled(false);
+    DBGrid1->setEmptyText(NoRowsText);
     QHeaderView *titles = DBGrid1->horizontalHeader();
     QFont bold = titles->font();
     bold.setBold(true);
@@ -240,8 +243,10 @@ void TF_PesquisaGlobal7::B_LocalizaClick()
                                   SearchStatement::whereLine(caseOption(), ComboBox1->currentText(),
                                                              operatorText(), Word_Search->text()));
     reopenData();
+    // No row: the grid says so and the command ends here too, so a search started with
+    // Enter leaves the focus in the search text for the next try.
     if (cdsMain->isEmpty())
-        return;
+        throw SilentAbort();
     cdsMain->first();
     if (cdsMain->recordCount() == 1) {
         B_OKClick();
@@ -282,6 +287,11 @@ void TF_PesquisaGlobal7::Word_SearchKeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         B_LocalizaClick();
+}
+
+bool TF_PesquisaGlobal7::hasRows() const
+{
+    return cdsMain->isOpen() && !cdsMain->isEmpty();
 }
 
 QWidget *TF_PesquisaGlobal7::gridWidget() const

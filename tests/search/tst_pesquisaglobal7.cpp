@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -502,22 +503,20 @@ private Q_SLOTS:
         QCOMPARE(result, QVariant(u"Andradina"_s));
     }
 
-    // Enter in the search text searches once; several rows leave the focus there with the
-    // first row current, no row moves it to the grid.
+    // Enter in the search text searches once and leaves the focus there: with several rows
+    // the first is current; with none the grid says so, and typing goes on in the text.
     void enterInTheSearchText_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("rows");
-        QTest::addColumn<bool>("focusInGrid");
-        QTest::addRow("several rows") << u"a"_s << 7 << false;
-        QTest::addRow("no row") << u"nada"_s << 0 << true;
+        QTest::addRow("several rows") << u"a"_s << 7;
+        QTest::addRow("no row") << u"nada"_s << 0;
     }
 
     void enterInTheSearchText()
     {
         QFETCH(QString, text);
         QFETCH(int, rows);
-        QFETCH(bool, focusInGrid);
         run(CustomerSql, 1, 2, 1, pgWordSearch, u"CODIGO"_s, [&](CountingDialog *d) {
             activate(d);
             d->RadioMaiuscula->setChecked(true);
@@ -529,12 +528,54 @@ private Q_SLOTS:
             QCOMPARE(d->searches, 1);
             QVERIFY(d->isVisible());
             QCOMPARE(d->cdsMain->recordCount(), rows);
-            QCOMPARE(d->focusWidget() == d->DBGrid1, focusInGrid);
+            QCOMPARE(d->focusWidget(), d->Word_Search);
+            QCOMPARE(d->DBGrid1->emptyLabel()->isVisible(), rows == 0);
+            QCOMPARE(d->DBGrid1->emptyLabel()->text(), u"Nenhum registro encontrado"_s);
             if (rows > 0) {
                 QCOMPARE(d->DBGrid1->currentIndex().row(), 0);
                 QCOMPARE(d->cdsMain->recNo(), 1);
             }
+            QTest::keyClicks(d->Word_Search, u"x"_s);
+            QCOMPARE(d->Word_Search->text(), text + u"x"_s);
         });
+    }
+
+    // Enter with no row to accept does nothing, wherever the focus is but in the search
+    // text; the next search that finds rows takes the words away.
+    void enterWithoutRowsKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addRow("grid") << u"DBGrid1"_s;
+        QTest::addRow("column list") << u"ComboBox1"_s;
+        QTest::addRow("case option") << u"RadioIdentico"_s;
+    }
+
+    void enterWithoutRowsKeepsTheDialogOpen()
+    {
+        QFETCH(QString, focus);
+        const QVariant result = run(CustomerSql, 2, 2, 1, pgWordSearch, u"CODIGO"_s, [&](CountingDialog *d) {
+            activate(d);
+            d->RadioMaiuscula->setChecked(true);
+            d->Word_Search->setFocus();
+            d->Word_Search->setText(u"nada"_s);
+            QTest::keyClick(d->Word_Search, Qt::Key_Return);
+            auto *target = d->findChild<QWidget *>(focus);
+            QVERIFY(target);
+            target->setFocus();
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Enter);
+            QVERIFY(d->isVisible());
+            QVERIFY(d->DBGrid1->emptyLabel()->isVisible());
+            d->Word_Search->setFocus();
+            d->Word_Search->setText(u"a"_s);
+            QTest::keyClick(d->Word_Search, Qt::Key_Return);
+            QCOMPARE(d->cdsMain->recordCount(), 7);
+            QVERIFY(!d->DBGrid1->emptyLabel()->isVisible());
+            d->DBGrid1->setFocus();
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+            QVERIFY(!d->isVisible());
+        });
+        QCOMPARE(result, QVariant(u"ABC"_s));
     }
 
     // A key or menu entry runs the search also while its button is disabled.
