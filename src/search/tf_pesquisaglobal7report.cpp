@@ -266,6 +266,11 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::openSteps()
 
     pnlMultiplasSelecao->setVisible(multi);
     cxGrid1->setColumnHidden(0, !multi);
+    // Several rows are selected only to tick them together with Space; a single-mode
+    // answer is the one current row.
+    cxGrid1->clearSelection();
+    cxGrid1->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
 
     if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(u"ATIVO"))
         p.nomeCampoAtivo = u"ATIVO"_s;
