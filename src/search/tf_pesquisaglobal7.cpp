@@ -7,6 +7,7 @@
 #include "data/datasource.h"
 #include "data/query.h"
 #include "framework/tdbgrid.h"
+#include "search/columncount.h"
 #include "search/waitcursor.h"
 #include "session/tglobal_library.h"
 
@@ -91,6 +92,9 @@ void TF_PesquisaGlobal7::buildLayout()
     titles->setFont(bold);
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
+    // The title of the column that orders the rows carries the (always ascending) arrow.
+    titles->setSortIndicatorShown(true);
+    titles->setSortIndicator(-1, Qt::AscendingOrder);
     // Rows as tight as the text, as a data grid lists them.
     QHeaderView *rows = DBGrid1->verticalHeader();
     const int rowHeight = DBGrid1->fontMetrics().height() + 4;
@@ -136,6 +140,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
         QHeaderView *titles = DBGrid1->horizontalHeader();
         for (int i = 0; i < titles->count(); ++i)
             titles->resizeSection(i, qMin(titles->sectionSize(i), MaxFittedColumnWidth));
+        showOrderColumn(OrderField.trimmed());
     }
 
     if (Style == pgWordSearch) {
@@ -181,9 +186,9 @@ void TF_PesquisaGlobal7::fillSearchColumns(int DefaultField)
 QVariant TF_PesquisaGlobal7::resultValue(int ResultField) const
 {
     if (ResultField < 1 || ResultField > cdsMain->fieldCount())
-        throw ModuleError(u"A pesquisa não tem a coluna %1 pedida como resultado; ela tem %2 colunas."_s
+        throw ModuleError(u"A pesquisa não tem a coluna %1 pedida como resultado; ela tem %2."_s
                               .arg(ResultField)
-                              .arg(cdsMain->fieldCount()));
+                              .arg(columnCountText(cdsMain->fieldCount())));
     if (cdsMain->isEmpty())
         return {};
     return cdsMain->field(ResultField - 1)->value();
@@ -230,6 +235,16 @@ void TF_PesquisaGlobal7::showCurrentRow(int preferredColumn)
     DBGrid1->setCurrentIndex(DBGrid1->model()->index(int(cdsMain->recNo()) - 1, column));
 }
 
+void TF_PesquisaGlobal7::showOrderColumn(const QString &name)
+{
+    int column = -1;
+    for (int i = 0; !name.isEmpty() && i < cdsMain->fieldCount() && column < 0; ++i) {
+        if (cdsMain->field(i)->name().compare(name, Qt::CaseInsensitive) == 0)
+            column = i;
+    }
+    DBGrid1->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+}
+
 void TF_PesquisaGlobal7::cdsMainAfterOpen()
 {
     for (int i = 0; i < cdsMain->fieldCount(); ++i)
@@ -264,6 +279,8 @@ void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
     WaitCursor wait;
     SearchStatement::replaceOrderBy(query->sql(),
                                     SearchStatement::orderByLine(cdsMain->field(column)->name()));
+    // A second click on the same title still orders ascending, and the arrow says so.
+    DBGrid1->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
     DBGrid1->setSelectedIndex(column);
     reopenData();
 }

@@ -72,6 +72,8 @@ private:
     // Opens cdsMain and puts the grid on its first row and first visible column.
     void openData();
     void showCurrentRow(int preferredColumn);
+    // Puts the sort arrow on the title of the column named `name`; none when no column is.
+    void showOrderColumn(const QString &name);
     QVariant resultValue(int ResultField) const;
 };
 

@@ -424,6 +424,39 @@ private Q_SLOTS:
         QCOMPARE(check.value(0).toInt(), 13);
     }
 
+    // The title of the column that orders the rows shows the ascending arrow: the order
+    // column of the call, then the last title clicked, also when clicked twice.
+    void orderColumnShowsTheSortArrow_data()
+    {
+        QTest::addColumn<QString>("orderField");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<int>("arrowOn");
+        QTest::addRow("no order") << QString() << QList<int>{} << -1;
+        QTest::addRow("order column") << u"CIDADE"_s << QList<int>{} << 2;
+        QTest::addRow("order column in other letters") << u" cidade "_s << QList<int>{} << 2;
+        QTest::addRow("unknown order column") << u"OUTRA"_s << QList<int>{} << -1;
+        QTest::addRow("title click") << u"CIDADE"_s << QList<int>{1} << 1;
+        QTest::addRow("same title twice") << QString() << QList<int>{1, 1} << 1;
+        QTest::addRow("another title") << QString() << QList<int>{1, 0} << 0;
+    }
+
+    void orderColumnShowsTheSortArrow()
+    {
+        QFETCH(QString, orderField);
+        QFETCH(QList<int>, clicks);
+        QFETCH(int, arrowOn);
+        // A previous call's arrow must not carry over.
+        run(CustomerSql, 1, 2, 1, pgWordSearch, u"NOME"_s, [](CountingDialog *) {});
+        run(CustomerSql, 1, 2, 1, pgWordSearch, orderField, [&](CountingDialog *d) {
+            for (int column : std::as_const(clicks))
+                clickTitle(d, column);
+            QHeaderView *titles = d->DBGrid1->horizontalHeader();
+            QVERIFY(titles->isSortIndicatorShown());
+            QCOMPARE(titles->sortIndicatorSection(), arrowOn);
+            QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
+        });
+    }
+
     void quoteInsideAColumnNameIsDoubled()
     {
         const QString sql = uR"(SELECT CODIGO, NOME AS "NO""ME" FROM cliente)"_s;
@@ -690,6 +723,27 @@ private Q_SLOTS:
                                                 uR"(ORDER BY "CODIGO")"_s));
             QCOMPARE(gridCodes(d), codes({1, 2, 3, 5, 6, 8, 9}));
         });
+    }
+
+    void resultFieldBeyondTheColumnsSaysHowMany_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("said");
+        QTest::addRow("one column") << u"SELECT NOME FROM cliente"_s << u"ela tem 1 coluna."_s;
+        QTest::addRow("three columns") << CustomerSql << u"ela tem 3 colunas."_s;
+    }
+
+    void resultFieldBeyondTheColumnsSaysHowMany()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, said);
+        QString message;
+        try {
+            run(sql, 4, 1, 1, pgWordSearch, QString(), [](CountingDialog *d) { d->B_OKClick(); });
+        } catch (const ModuleError &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.endsWith(said), qPrintable(message));
     }
 
     void resultFieldBeyondTheColumnsFails()
