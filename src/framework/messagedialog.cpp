@@ -16,7 +16,10 @@ void show(QWidget *parent, QMessageBox::Icon icon, const QString &text)
         current()(parent, icon, text);
         return;
     }
-    QMessageBox box(icon, QString(), text, QMessageBox::Ok, parent);
+    // The caption of the window it speaks for; an empty one would show the program's name
+    // instead, and the box would be sized without it, cutting it short.
+    const QString title = parent ? parent->window()->windowTitle().trimmed() : QString();
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -175,8 +175,12 @@ void TCF_Print_Form7::GuardaImprime(QObject *Sender)
 void TCF_Print_Form7::guard(QObject *Sender, const TNotifyEvent &saved)
 {
     // Leaving the control runs its exit processing: edits are written and validated.
-    if (QWidget *focused = focusWidget())
+    if (QWidget *focused = focusWidget()) {
         focused->clearFocus();
+        // A control that refused its text took the focus back and said why: no run.
+        if (focusWidget())
+            throw SilentAbort();
+    }
     if (m_botaoClicado)
         throw SilentAbort();
     m_botaoClicado = true;

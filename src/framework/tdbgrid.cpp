@@ -3,11 +3,24 @@
 
 #include "data/datasetmodel.h"
 
-TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(this))
+#include <QLabel>
+
+TDBGrid::TDBGrid(QWidget *parent)
+    : QTableView(parent), m_model(new DataSetModel(this)), m_emptyLabel(new QLabel(viewport()))
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
+
+    m_emptyLabel->setObjectName(QStringLiteral("EmptyLabel"));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setWordWrap(true);
+    // Clicks and the context menu still reach the grid under it.
+    m_emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyLabel->hide();
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::updateEmptyLabel);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TDBGrid::updateEmptyLabel);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TDBGrid::updateEmptyLabel);
 }
 
 TDBGrid::~TDBGrid() = default;
@@ -21,6 +34,32 @@ void TDBGrid::setDataSet(ClientDataSet *dataSet)
 {
     m_model->setDataSet(dataSet);
     m_selectedColumn = 0;
+    updateEmptyLabel();
+}
+
+void TDBGrid::setEmptyText(const QString &text)
+{
+    m_emptyLabel->setText(text);
+    updateEmptyLabel();
+}
+
+QString TDBGrid::emptyText() const
+{
+    return m_emptyLabel->text();
+}
+
+void TDBGrid::updateEmptyLabel()
+{
+    const ClientDataSet *ds = dataSet();
+    const bool show = !m_emptyLabel->text().isEmpty() && ds && ds->isOpen() && m_model->rowCount() == 0;
+    m_emptyLabel->setGeometry(viewport()->rect().adjusted(8, 8, -8, -8));
+    m_emptyLabel->setVisible(show);
+}
+
+void TDBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    m_emptyLabel->setGeometry(viewport()->rect().adjusted(8, 8, -8, -8));
 }
 
 int TDBGrid::fieldCount() const

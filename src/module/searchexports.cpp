@@ -8,6 +8,7 @@
 #include "module/lookupwindow.h"
 #include "module/moduleruntime.h"
 #include "module/queryprobe.h"
+#include "search/columncount.h"
 #include "search/tf_pesquisaglobal7.h"
 #include "search/tf_pesquisaglobal7report.h"
 #include "session/tglobal_library.h"
@@ -92,10 +93,10 @@ void requireOperator(int value)
 void requireColumn(int position, const char *argument, int columns)
 {
     if (position > columns)
-        throw ModuleError(u"%1 %2 não é uma coluna do resultado, que tem %3 colunas de dados."_s
+        throw ModuleError(u"%1 %2 não é uma coluna do resultado, que tem %3 de dados."_s
                               .arg(QLatin1StringView(argument))
                               .arg(position)
-                              .arg(columns));
+                              .arg(columnCountText(columns)));
 }
 
 // The multi-select dialog shows its own failures and answers them like a cancel, so what
@@ -130,6 +131,9 @@ PREEMBARQUE_EXPORT int Ex_PesquisaGlobal7(const char *sql, int result_field, int
         requirePosition(result_field, "result_field");
         requirePosition(default_field, "default_field");
         requireOperator(default_operator);
+        // The dialog would tell a column beyond the result only after the person's OK.
+        requireColumn(result_field, "result_field",
+                      int(probeColumns(globalLibrary().DBXConnection, query).size()));
         const QVariant answer =
             F_PesquisaGlobal7->Open(query, result_field, default_field, default_operator,
                                     word_search ? pgWordSearch : pgSingle, hostText(order_field));

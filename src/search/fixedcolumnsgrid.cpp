@@ -5,8 +5,10 @@
 #include "search/fixedcolumnsmodel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 
 Q_LOGGING_CATEGORY(lcFixedColumnsGrid, "preembarque.search.grid")
@@ -24,6 +26,17 @@ public:
     {
         QStyleOptionViewItem opt(option);
         m_grid->drawCell(painter, opt, index);
+        if (index.flags() & Qt::ItemIsUserCheckable) {
+            // The style draws the box in the base colour and the tick in the text colour:
+            // the grid's own pair keeps the tick visible on a row of any colour, the
+            // highlighted one's white text included.
+            const QPalette own = m_grid->palette();
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                opt.palette.setColor(group, QPalette::Base, own.color(group, QPalette::Base));
+                opt.palette.setColor(group, QPalette::Text, own.color(group, QPalette::Text));
+                opt.palette.setColor(group, QPalette::WindowText, own.color(group, QPalette::WindowText));
+            }
+        }
         QStyledItemDelegate::paint(painter, opt, index);
     }
 
@@ -121,11 +134,62 @@ int FixedColumnsGrid::currentGridRow() const
     return m_model->gridRow(ds->recNo() - 1);
 }
 
+bool FixedColumnsGrid::toggleTicks()
+{
+    const int check = m_model->checkColumn();
+    const QModelIndex current = currentIndex();
+    if (check < 0 || isColumnHidden(check) || !current.isValid())
+        return false;
+    const QModelIndex currentBox = m_model->index(current.row(), check);
+    if (!(currentBox.flags() & Qt::ItemIsUserCheckable))
+        return false;
+    QList<int> rows{current.row()};
+    for (const QModelIndex &selected : selectionModel()->selectedRows()) {
+        if (!rows.contains(selected.row()))
+            rows << selected.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    // Every row takes the opposite of the current row's tick, so a mixed selection ends alike.
+    const int state = currentBox.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+    ClientDataSet *ds = dataSet();
+    const qsizetype record = m_model->dataSetRow(current.row());
+    {
+        // Ticking moves the dataset's record to each row; the grid stays where it is.
+        setBulkEdit(true);
+        const auto bulkEnd = qScopeGuard([this] { setBulkEdit(false); });
+        for (int row : std::as_const(rows)) {
+            if (!m_model->setData(m_model->index(row, check), state, Qt::CheckStateRole))
+                break;
+        }
+        // Called from Qt's event handling: a failure must not escape into it.
+        try {
+            if (ds && ds->isOpen() && ds->recNo() != record + 1)
+                ds->setRecNo(record + 1);
+        } catch (const std::exception &e) {
+            qCWarning(lcFixedColumnsGrid, "não foi possível voltar à linha atual: %s", e.what());
+        }
+    }
+    return true;
+}
+
+void FixedColumnsGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && toggleTicks()) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void FixedColumnsGrid::followRecord()
 {
     if (m_syncing || m_bulk)
         return;
     const int row = currentGridRow();
+    // Already there: setting the current index again would drop a selection of several rows.
+    if (row >= 0 && currentIndex().isValid() && currentIndex().row() == row)
+        return;
     m_syncing = true;
     if (row < 0) {
         setCurrentIndex({});

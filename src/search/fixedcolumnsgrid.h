@@ -1,7 +1,9 @@
 // A grid of fixed column positions over a ClientDataSet (through FixedColumnsModel): the
 // current row follows the dataset's current record and back, whole rows are selected,
 // a title click sorts the grid's rows (a third click restores the dataset's order), and
-// each cell may be recoloured before it is painted.
+// each cell may be recoloured before it is painted. Space toggles the check box of the
+// current row and of every selected row; a check box keeps the grid's own colours, so its
+// tick shows on a highlighted row too.
 #pragma once
 
 #include <QHash>
@@ -49,8 +51,13 @@ public:
     // Grid row of the current record; -1 without one.
     int currentGridRow() const;
 
+    // Gives the current row and every selected row the opposite of the current row's tick.
+    // False when the grid shows no check box for the current row.
+    bool toggleTicks();
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void followRecord();

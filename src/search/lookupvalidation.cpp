@@ -10,6 +10,7 @@
 #include "data/field.h"
 #include "data/query.h"
 #include "data/valuetext.h"
+#include "search/columncount.h"
 #include "search/searchstatement.h"
 
 #include <QDateTime>
@@ -25,7 +26,7 @@ int checkedColumn(int position, int count, const QString &setting)
 {
     if (position < 1 || position > count)
         throw ModuleError(u"A opção %1 da pesquisa (%2) não é uma coluna do resultado, que tem %3."_s
-                              .arg(setting).arg(position).arg(count));
+                              .arg(setting).arg(position).arg(columnCountText(count)));
     return position - 1;
 }
 

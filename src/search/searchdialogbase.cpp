@@ -3,6 +3,7 @@
 
 #include "framework/errordisplay.h"
 #include "framework/formfonts.h"
+#include "framework/popupescape.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -177,6 +178,8 @@ void SearchDialogBase::buildKeys()
         if (Pesquisar1->isEnabled())
             runHandler([this] { Pesquisar1Click(); });
     });
+    // Esc with a list or menu open is the popup's: it closes only that.
+    PopupEscape::install();
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, [this] { runHandler([this] { Cancela1Click(); }); });
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -189,7 +192,7 @@ void SearchDialogBase::onEnter()
 {
     if (focusWidget() == Word_Search)
         runHandler([this] { Localizar1Click(); });
-    else
+    else if (hasRows())
         runHandler([this] { OK1Click(); });
 }
 

@@ -4,10 +4,10 @@
 // its grid and supplies the search itself.
 //
 // Keys, as the menus define them: F3 searches while the menu entry "Localizar" is enabled,
-// Esc cancels, Enter accepts, except in the search text, where Enter searches and then
-// focuses the grid. A key or menu entry runs its button's handler also while the button
-// is disabled. Handlers throw; what a key, menu or button starts is shown in the
-// application's error display.
+// Esc cancels (with a list or menu open it closes only that), Enter accepts, except in
+// the search text, where Enter searches and then focuses the grid. A key or menu entry
+// runs its button's handler also while the button is disabled. Handlers throw; what a
+// key, menu or button starts is shown in the application's error display.
 #pragma once
 
 #include "search/searchstatement.h"
@@ -77,6 +77,8 @@ protected:
 
     // The grid that takes the focus after a search from the search text.
     virtual QWidget *gridWidget() const = 0;
+    // Whether the grid holds a row Enter could accept; Enter does nothing without one.
+    virtual bool hasRows() const { return true; }
     // Enter in the search text that no menu key took; nothing by default.
     virtual void Word_SearchKeyDown(int key);
     // Runs once the window is shown and its modal loop runs, so a handler that closes

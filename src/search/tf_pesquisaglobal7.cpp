@@ -7,6 +7,7 @@
 #include "data/datasource.h"
 #include "data/query.h"
 #include "framework/tdbgrid.h"
+#include "search/columncount.h"
 #include "search/waitcursor.h"
 #include "session/tglobal_library.h"
 
@@ -29,6 +30,8 @@ namespace {
 // Widest a column grows when it is fitted to its texts, so one long text leaves room for
 // the others.
 constexpr int MaxFittedColumnWidth = 250;
+
+const QString NoRowsText = u"Nenhum registro encontrado"_s;
 
 bool isRowId(const QString &name)
 {
@@ -82,12 +85,16 @@ void TF_PesquisaGlobal7::buildLayout()
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setShowGrid(true);
     DBGrid1->setSortingEnabled(false);
+    DBGrid1->setEmptyText(NoRowsText);
     QHeaderView *titles = DBGrid1->horizontalHeader();
     QFont bold = titles->font();
     bold.setBold(true);
     titles->setFont(bold);
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
+    // The title of the column that orders the rows carries the (always ascending) arrow.
+    titles->setSortIndicatorShown(true);
+    titles->setSortIndicator(-1, Qt::AscendingOrder);
     // Rows as tight as the text, as a data grid lists them.
     QHeaderView *rows = DBGrid1->verticalHeader();
     const int rowHeight = DBGrid1->fontMetrics().height() + 4;
@@ -133,6 +140,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
         QHeaderView *titles = DBGrid1->horizontalHeader();
         for (int i = 0; i < titles->count(); ++i)
             titles->resizeSection(i, qMin(titles->sectionSize(i), MaxFittedColumnWidth));
+        showOrderColumn(OrderField.trimmed());
     }
 
     if (Style == pgWordSearch) {
@@ -178,9 +186,9 @@ void TF_PesquisaGlobal7::fillSearchColumns(int DefaultField)
 QVariant TF_PesquisaGlobal7::resultValue(int ResultField) const
 {
     if (ResultField < 1 || ResultField > cdsMain->fieldCount())
-        throw ModuleError(u"A pesquisa não tem a coluna %1 pedida como resultado; ela tem %2 colunas."_s
+        throw ModuleError(u"A pesquisa não tem a coluna %1 pedida como resultado; ela tem %2."_s
                               .arg(ResultField)
-                              .arg(cdsMain->fieldCount()));
+                              .arg(columnCountText(cdsMain->fieldCount())));
     if (cdsMain->isEmpty())
         return {};
     return cdsMain->field(ResultField - 1)->value();
@@ -227,6 +235,16 @@ void TF_PesquisaGlobal7::showCurrentRow(int preferredColumn)
     DBGrid1->setCurrentIndex(DBGrid1->model()->index(int(cdsMain->recNo()) - 1, column));
 }
 
+void TF_PesquisaGlobal7::showOrderColumn(const QString &name)
+{
+    int column = -1;
+    for (int i = 0; !name.isEmpty() && i < cdsMain->fieldCount() && column < 0; ++i) {
+        if (cdsMain->field(i)->name().compare(name, Qt::CaseInsensitive) == 0)
+            column = i;
+    }
+    DBGrid1->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+}
+
 void TF_PesquisaGlobal7::cdsMainAfterOpen()
 {
     for (int i = 0; i < cdsMain->fieldCount(); ++i)
@@ -240,8 +258,10 @@ void TF_PesquisaGlobal7::B_LocalizaClick()
                                   SearchStatement::whereLine(caseOption(), ComboBox1->currentText(),
                                                              operatorText(), Word_Search->text()));
     reopenData();
+    // No row: the grid says so and the command ends here too, so a search started with
+    // Enter leaves the focus in the search text for the next try.
     if (cdsMain->isEmpty())
-        return;
+        throw SilentAbort();
     cdsMain->first();
     if (cdsMain->recordCount() == 1) {
         B_OKClick();
@@ -259,6 +279,8 @@ void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
     WaitCursor wait;
     SearchStatement::replaceOrderBy(query->sql(),
                                     SearchStatement::orderByLine(cdsMain->field(column)->name()));
+    // A second click on the same title still orders ascending, and the arrow says so.
+    DBGrid1->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
     DBGrid1->setSelectedIndex(column);
     reopenData();
 }
@@ -282,6 +304,11 @@ void TF_PesquisaGlobal7::Word_SearchKeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         B_LocalizaClick();
+}
+
+bool TF_PesquisaGlobal7::hasRows() const
+{
+    return cdsMain->isOpen() && !cdsMain->isEmpty();
 }
 
 QWidget *TF_PesquisaGlobal7::gridWidget() const

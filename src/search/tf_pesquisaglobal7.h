@@ -47,7 +47,8 @@ public:
     int Tag = 0;
 
     // Replaces the WHERE region by the search and reloads. One row accepts it at once;
-    // two or more leave the first current and end in a SilentAbort.
+    // two or more leave the first current and end in a SilentAbort, and so does no row,
+    // which the grid then tells in words.
     void B_LocalizaClick() override;
     // Orders by the clicked column (ascending), keeping the search.
     void DBGrid1TitleClick(int column);
@@ -59,6 +60,8 @@ public:
 
 protected:
     QWidget *gridWidget() const override;
+    // Enter over an empty result has nothing to accept.
+    bool hasRows() const override;
 
 private:
     std::unique_ptr<SearchDataPath> m_dataPath;
@@ -69,6 +72,8 @@ private:
     // Opens cdsMain and puts the grid on its first row and first visible column.
     void openData();
     void showCurrentRow(int preferredColumn);
+    // Puts the sort arrow on the title of the column named `name`; none when no column is.
+    void showOrderColumn(const QString &name);
     QVariant resultValue(int ResultField) const;
 };
 

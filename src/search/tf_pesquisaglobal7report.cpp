@@ -9,6 +9,7 @@
 #include "data/valuecompare.h"
 #include "framework/errordisplay.h"
 #include "framework/messagedialog.h"
+#include "search/columncount.h"
 #include "search/fixedcolumnsgrid.h"
 #include "search/fixedcolumnsmodel.h"
 #include "search/waitcursor.h"
@@ -266,6 +267,11 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::openSteps()
 
     pnlMultiplasSelecao->setVisible(multi);
     cxGrid1->setColumnHidden(0, !multi);
+    // Several rows are selected only to tick them together with Space; a single-mode
+    // answer is the one current row.
+    cxGrid1->clearSelection();
+    cxGrid1->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
 
     if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(u"ATIVO"))
         p.nomeCampoAtivo = u"ATIVO"_s;
@@ -332,9 +338,9 @@ QStringList TF_PesquisaGlobal7Report::resultList()
     const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
     const int column = multi ? ResultField + 1 : ResultField;
     if (column < 0 || column >= cdsMain->fieldCount())
-        throw ModuleError(u"A coluna de retorno %1 não existe no resultado da pesquisa, que tem %2 colunas."_s
+        throw ModuleError(u"A coluna de retorno %1 não existe no resultado da pesquisa, que tem %2."_s
                               .arg(column + 1)
-                              .arg(cdsMain->fieldCount()));
+                              .arg(columnCountText(cdsMain->fieldCount())));
     const Field *value = cdsMain->field(column);
     if (!multi)
         return {value->asString()};

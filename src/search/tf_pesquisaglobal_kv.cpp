@@ -7,6 +7,7 @@
 #include "data/datasetprovider.h"
 #include "data/datasource.h"
 #include "data/query.h"
+#include "search/columncount.h"
 #include "search/gridrowsproxy.h"
 #include "search/gridstyles.h"
 #include "search/sortheaderview.h"
@@ -272,9 +273,9 @@ QVariant TF_PesquisaGlobal_kv::Open(const QString &SQL, int ResultField, int Def
     syncCursorToGrid();
     const int column = ResultField - 1;
     if (column < 0 || column >= cdsPesquisa->fieldCount())
-        throw ModuleError(u"A coluna de retorno %1 não existe no resultado da pesquisa, que tem %2 colunas."_s
+        throw ModuleError(u"A coluna de retorno %1 não existe no resultado da pesquisa, que tem %2."_s
                               .arg(ResultField)
-                              .arg(cdsPesquisa->fieldCount()));
+                              .arg(columnCountText(cdsPesquisa->fieldCount())));
     const QVariant value = cdsPesquisa->currentValue(column);
     // The window is done: nothing needs the grid's own order or filters any more.
     m_rows->setSortKeys({});
@@ -323,9 +324,9 @@ void TF_PesquisaGlobal_kv::FormShow()
     cxGrid1DBTableView1->resizeColumnsToContents();
     showCurrentRecord();
     if (captions > columns)
-        throw ModuleError(u"A consulta tem %1 títulos entre aspas, mais do que as %2 colunas do resultado."_s
+        throw ModuleError(u"A consulta tem %1 títulos entre aspas, mas o resultado tem só %2."_s
                               .arg(captions)
-                              .arg(columns));
+                              .arg(columnCountText(columns)));
 }
 
 void TF_PesquisaGlobal_kv::FormClose()

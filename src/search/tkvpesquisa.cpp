@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 TkvPesquisa::TkvPesquisa(QWidget *parent) : QToolButton(parent), m_options(new TDorvelta(this))
 {
     setAutoRaise(true);
@@ -57,6 +59,10 @@ void TkvPesquisa::lookup()
     Param();
 
     auto *dialog = new TF_PesquisaGlobal_kv(this);
+    // The dialog has no caption of its own; without one the window system shows the
+    // program's name, so it carries the caption of the form the button sits on.
+    const QString caption = window()->windowTitle().trimmed();
+    dialog->setWindowTitle(caption.isEmpty() ? u"Pesquisa"_s : caption);
     dialog->resize(o.Width(), dialog->height());
     dialog->qryPesquisa->setConnection(o.connection());
     QVariant answer;

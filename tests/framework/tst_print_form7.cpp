@@ -4,6 +4,7 @@
 #include "framework/messagedialog.h"
 #include "framework/tcf_preview7.h"
 #include "framework/tcf_print_form7.h"
+#include "framework/tmaskeddateedit.h"
 #include "framework/tnumedit.h"
 #include "printing/report.h"
 #include "printing/tppviewer.h"
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void reentrantClickIsRefusedSilently();
     void handlerErrorIsShownOnceAndResetsTheGuard();
     void guardCommitsThePendingEditFirst();
+    void guardStopsWhenAControlRefusesItsText();
     void baseHandlersDoNothing();
     void closeCommandsAndPrinterSetup();
     void previewShowsTheReportAndReleasesTheWindow();
@@ -227,6 +229,35 @@ void tst_PrintForm7::guardCommitsThePendingEditFirst()
     QTest::mouseClick(m_form->B_Visualiza(), Qt::LeftButton);
     QCOMPARE(order, (QStringList{u"exit 42"_s, u"handler"_s}));
     QVERIFY(!edit->hasFocus());
+}
+
+void tst_PrintForm7::guardStopsWhenAControlRefusesItsText()
+{
+    auto *date = new TMaskedDateEdit(m_form);
+    date->setDisplayFormat(u"dd/MM/yyyy"_s);
+    date->setDate(QDate(2024, 3, 12));
+    date->setGeometry(10, 60, 140, 22);
+    date->show();
+    date->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), date);
+    QTest::keyClick(date, Qt::Key_Home);
+    QTest::keyClicks(date, u"31022024"_s);
+    int runs = 0;
+    m_form->work = [&](QObject *) { ++runs; };
+    QTest::mouseClick(m_form->B_Visualiza(), Qt::LeftButton);
+    QCOMPARE(runs, 0);
+    QCOMPARE(m_messages, QStringList{u"A data 31/02/2024 não existe."_s});
+    QVERIFY(date->hasFocus());
+    QVERIFY(!m_form->BotaoClicado());
+    // Typed again as a day the month has, the run goes ahead with it.
+    QTest::keyClicks(date, u"29"_s);
+    m_form->work = [&](QObject *) {
+        ++runs;
+        QCOMPARE(date->date(), QDate(2024, 2, 29));
+    };
+    QTest::mouseClick(m_form->B_Visualiza(), Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QCOMPARE(m_messages.size(), 1);
 }
 
 void tst_PrintForm7::baseHandlersDoNothing()

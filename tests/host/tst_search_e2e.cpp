@@ -228,6 +228,11 @@ void TestSearchEndToEnd::badArgumentsFailWithoutWindow_data()
     QTest::addRow("search: result 0") << 0 << Products << 0 << 1 << 3 << u"result_field"_s;
     QTest::addRow("search: default field 0") << 0 << Products << 1 << 0 << 3 << u"default_field"_s;
     QTest::addRow("search: operator 10") << 0 << Products << 1 << 1 << 10 << u"default_operator"_s;
+    QTest::addRow("search: result beyond the columns")
+        << 0 << Products << 5 << 1 << 3 << u"result_field 5 não é uma coluna do resultado, que tem 3 colunas"_s;
+    QTest::addRow("search: result beyond the only column")
+        << 0 << u"SELECT descricao FROM kerva_ven.produto"_s << 2 << 1 << 3
+        << u"result_field 2 não é uma coluna do resultado, que tem 1 coluna de dados."_s;
     QTest::addRow("multi: operator 0") << 1 << Products << 1 << 1 << 0 << u"default_operator"_s;
     QTest::addRow("multi: result -1") << 1 << Products << -1 << 1 << 3 << u"result_field"_s;
     QTest::addRow("lookup: packet 0") << 2 << Products << 1 << 2 << 0 << u"packet_records"_s;
@@ -451,6 +456,9 @@ void TestSearchEndToEnd::lookupValidatesTypedCode()
     QFETCH(bool, messageBox);
     ModalDriver driver;
     QString shown;
+    QString boxTitle;
+    int boxWidth = 0;
+    int titleWidth = 0;
     driver.expect(u"LookupWindow"_s, [typed, messageBox](QWidget *w) {
         w->activateWindow();
         QApplication::setActiveWindow(w);
@@ -465,8 +473,11 @@ void TestSearchEndToEnd::lookupValidatesTypedCode()
             QTimer::singleShot(0, w, [w] { child<QWidget>(w, u"B_Fechar"_s)->setFocus(); });
     });
     if (messageBox)
-        driver.expect(u"QMessageBox"_s, [&shown](QWidget *w) {
+        driver.expect(u"QMessageBox"_s, [&](QWidget *w) {
             shown = static_cast<QMessageBox *>(w)->text();
+            boxTitle = w->windowTitle();
+            boxWidth = w->width();
+            titleWidth = w->fontMetrics().horizontalAdvance(boxTitle);
             static_cast<QMessageBox *>(w)->accept();
         });
     driver.expect(u"LookupWindow"_s, [](QWidget *w) { click(w, u"B_Fechar"_s); });
@@ -479,19 +490,25 @@ void TestSearchEndToEnd::lookupValidatesTypedCode()
     QVERIFY2(driver.done(), qPrintable(message()));
     QCOMPARE(QString::fromLocal8Bit(code), typed);
     QTEST(QString::fromLocal8Bit(description), "description");
-    if (messageBox)
+    if (messageBox) {
         QCOMPARE(shown, u"...Não Encontrado"_s);
+        // Titled by the window it speaks for, and wide enough for that title.
+        QCOMPARE(boxTitle, u"Pesquisa por código"_s);
+        QVERIFY2(boxWidth > titleWidth, qPrintable(u"%1 <= %2"_s.arg(boxWidth).arg(titleWidth)));
+    }
 }
 
 void TestSearchEndToEnd::lookupPicksRowThroughButton()
 {
     ModalDriver driver;
+    QString dialogTitle;
     driver.expect(u"LookupWindow"_s, [](QWidget *w) {
         // Clicked from the event loop, not from here: the lookup dialog's modal loop would
         // otherwise run inside this step.
         QTimer::singleShot(0, w, [w] { click(w, u"B_Pesquisa"_s); });
     });
-    driver.expect(u"F_PesquisaGlobal_kv"_s, [](QWidget *w) {
+    driver.expect(u"F_PesquisaGlobal_kv"_s, [&dialogTitle](QWidget *w) {
+        dialogTitle = w->windowTitle();
         // Memory mode filters the description as typed while the text changes; one row is left.
         click(w, u"RadioIdentico"_s);
         if (auto *columns = child<QComboBox>(w, u"ComboBox1"_s))
@@ -510,6 +527,8 @@ void TestSearchEndToEnd::lookupPicksRowThroughButton()
     QVERIFY2(driver.done(), qPrintable(message()));
     QCOMPARE(QString::fromLocal8Bit(code), u"104"_s);
     QCOMPARE(QString::fromLocal8Bit(description), u"Fraldinha"_s);
+    // The dialog has no caption of its own and carries the one of the window it serves.
+    QCOMPARE(dialogTitle, u"Pesquisa por código"_s);
 }
 
 void TestSearchEndToEnd::lookupRejectedStatementFails()

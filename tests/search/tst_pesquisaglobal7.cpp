@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -225,6 +226,52 @@ private Q_SLOTS:
         QCOMPARE(result, expected);
     }
 
+    // Esc with one of the drop-down lists open closes that list alone, however the list
+    // was opened and whichever window the window system hands the key to; the next Esc
+    // cancels the dialog.
+    void escapeWithAListOpenClosesOnlyTheList_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("keyToPopup");
+        for (const char *list : {"ComboBox1", "ComboBox2"}) {
+            QTest::addRow("%s, Alt+Down, key to the dialog", list) << list << u"altDown"_s << false;
+            QTest::addRow("%s, F4, key to the list", list) << list << u"f4"_s << true;
+            QTest::addRow("%s, click, key to the list", list) << list << u"click"_s << true;
+            QTest::addRow("%s, click, key to the dialog", list) << list << u"click"_s << false;
+        }
+    }
+
+    void escapeWithAListOpenClosesOnlyTheList()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, opener);
+        QFETCH(bool, keyToPopup);
+        const QVariant result = run(CustomerSql, 2, 2, 1, pgWordSearch, u"CODIGO"_s, [&](CountingDialog *d) {
+            activate(d);
+            auto *combo = d->findChild<QComboBox *>(list);
+            QVERIFY(combo);
+            combo->setFocus();
+            if (opener == u"altDown")
+                QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+            else if (opener == u"f4")
+                QTest::keyClick(combo, Qt::Key_F4);
+            else
+                QTest::mouseClick(combo, Qt::LeftButton);
+            QTRY_VERIFY(combo->view()->isVisible());
+            QWidget *popup = QApplication::activePopupWidget();
+            QVERIFY(popup);
+            QTest::keyClick(keyToPopup ? popup->windowHandle() : d->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!combo->view()->isVisible());
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->searches, 0);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+            QVERIFY(!d->isVisible());
+        });
+        QVERIFY(result.isNull());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+
     void resultKeepsTheDatabaseType()
     {
         const QVariant code = run(CustomerSql, 1, 2, 1, pgWordSearch, u"CODIGO"_s,
@@ -377,6 +424,39 @@ private Q_SLOTS:
         QCOMPARE(check.value(0).toInt(), 13);
     }
 
+    // The title of the column that orders the rows shows the ascending arrow: the order
+    // column of the call, then the last title clicked, also when clicked twice.
+    void orderColumnShowsTheSortArrow_data()
+    {
+        QTest::addColumn<QString>("orderField");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<int>("arrowOn");
+        QTest::addRow("no order") << QString() << QList<int>{} << -1;
+        QTest::addRow("order column") << u"CIDADE"_s << QList<int>{} << 2;
+        QTest::addRow("order column in other letters") << u" cidade "_s << QList<int>{} << 2;
+        QTest::addRow("unknown order column") << u"OUTRA"_s << QList<int>{} << -1;
+        QTest::addRow("title click") << u"CIDADE"_s << QList<int>{1} << 1;
+        QTest::addRow("same title twice") << QString() << QList<int>{1, 1} << 1;
+        QTest::addRow("another title") << QString() << QList<int>{1, 0} << 0;
+    }
+
+    void orderColumnShowsTheSortArrow()
+    {
+        QFETCH(QString, orderField);
+        QFETCH(QList<int>, clicks);
+        QFETCH(int, arrowOn);
+        // A previous call's arrow must not carry over.
+        run(CustomerSql, 1, 2, 1, pgWordSearch, u"NOME"_s, [](CountingDialog *) {});
+        run(CustomerSql, 1, 2, 1, pgWordSearch, orderField, [&](CountingDialog *d) {
+            for (int column : std::as_const(clicks))
+                clickTitle(d, column);
+            QHeaderView *titles = d->DBGrid1->horizontalHeader();
+            QVERIFY(titles->isSortIndicatorShown());
+            QCOMPARE(titles->sortIndicatorSection(), arrowOn);
+            QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
+        });
+    }
+
     void quoteInsideAColumnNameIsDoubled()
     {
         const QString sql = uR"(SELECT CODIGO, NOME AS "NO""ME" FROM cliente)"_s;
@@ -456,22 +536,20 @@ private Q_SLOTS:
         QCOMPARE(result, QVariant(u"Andradina"_s));
     }
 
-    // Enter in the search text searches once; several rows leave the focus there with the
-    // first row current, no row moves it to the grid.
+    // Enter in the search text searches once and leaves the focus there: with several rows
+    // the first is current; with none the grid says so, and typing goes on in the text.
     void enterInTheSearchText_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("rows");
-        QTest::addColumn<bool>("focusInGrid");
-        QTest::addRow("several rows") << u"a"_s << 7 << false;
-        QTest::addRow("no row") << u"nada"_s << 0 << true;
+        QTest::addRow("several rows") << u"a"_s << 7;
+        QTest::addRow("no row") << u"nada"_s << 0;
     }
 
     void enterInTheSearchText()
     {
         QFETCH(QString, text);
         QFETCH(int, rows);
-        QFETCH(bool, focusInGrid);
         run(CustomerSql, 1, 2, 1, pgWordSearch, u"CODIGO"_s, [&](CountingDialog *d) {
             activate(d);
             d->RadioMaiuscula->setChecked(true);
@@ -483,12 +561,54 @@ private Q_SLOTS:
             QCOMPARE(d->searches, 1);
             QVERIFY(d->isVisible());
             QCOMPARE(d->cdsMain->recordCount(), rows);
-            QCOMPARE(d->focusWidget() == d->DBGrid1, focusInGrid);
+            QCOMPARE(d->focusWidget(), d->Word_Search);
+            QCOMPARE(d->DBGrid1->emptyLabel()->isVisible(), rows == 0);
+            QCOMPARE(d->DBGrid1->emptyLabel()->text(), u"Nenhum registro encontrado"_s);
             if (rows > 0) {
                 QCOMPARE(d->DBGrid1->currentIndex().row(), 0);
                 QCOMPARE(d->cdsMain->recNo(), 1);
             }
+            QTest::keyClicks(d->Word_Search, u"x"_s);
+            QCOMPARE(d->Word_Search->text(), text + u"x"_s);
         });
+    }
+
+    // Enter with no row to accept does nothing, wherever the focus is but in the search
+    // text; the next search that finds rows takes the words away.
+    void enterWithoutRowsKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addRow("grid") << u"DBGrid1"_s;
+        QTest::addRow("column list") << u"ComboBox1"_s;
+        QTest::addRow("case option") << u"RadioIdentico"_s;
+    }
+
+    void enterWithoutRowsKeepsTheDialogOpen()
+    {
+        QFETCH(QString, focus);
+        const QVariant result = run(CustomerSql, 2, 2, 1, pgWordSearch, u"CODIGO"_s, [&](CountingDialog *d) {
+            activate(d);
+            d->RadioMaiuscula->setChecked(true);
+            d->Word_Search->setFocus();
+            d->Word_Search->setText(u"nada"_s);
+            QTest::keyClick(d->Word_Search, Qt::Key_Return);
+            auto *target = d->findChild<QWidget *>(focus);
+            QVERIFY(target);
+            target->setFocus();
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Enter);
+            QVERIFY(d->isVisible());
+            QVERIFY(d->DBGrid1->emptyLabel()->isVisible());
+            d->Word_Search->setFocus();
+            d->Word_Search->setText(u"a"_s);
+            QTest::keyClick(d->Word_Search, Qt::Key_Return);
+            QCOMPARE(d->cdsMain->recordCount(), 7);
+            QVERIFY(!d->DBGrid1->emptyLabel()->isVisible());
+            d->DBGrid1->setFocus();
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+            QVERIFY(!d->isVisible());
+        });
+        QCOMPARE(result, QVariant(u"ABC"_s));
     }
 
     // A key or menu entry runs the search also while its button is disabled.
@@ -603,6 +723,27 @@ private Q_SLOTS:
                                                 uR"(ORDER BY "CODIGO")"_s));
             QCOMPARE(gridCodes(d), codes({1, 2, 3, 5, 6, 8, 9}));
         });
+    }
+
+    void resultFieldBeyondTheColumnsSaysHowMany_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("said");
+        QTest::addRow("one column") << u"SELECT NOME FROM cliente"_s << u"ela tem 1 coluna."_s;
+        QTest::addRow("three columns") << CustomerSql << u"ela tem 3 colunas."_s;
+    }
+
+    void resultFieldBeyondTheColumnsSaysHowMany()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, said);
+        QString message;
+        try {
+            run(sql, 4, 1, 1, pgWordSearch, QString(), [](CountingDialog *d) { d->B_OKClick(); });
+        } catch (const ModuleError &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.endsWith(said), qPrintable(message));
     }
 
     void resultFieldBeyondTheColumnsFails()

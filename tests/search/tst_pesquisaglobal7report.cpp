@@ -67,6 +67,9 @@ private Q_SLOTS:
     void multiSelectReturnsTheTickedRowsInResultOrder();
     void multiSelectWithOneRowReturnsItTickedOrNot();
     void doubleClickReturnsThatRowWithTheTickedOnes();
+    void spaceTogglesTheTicksOfTheCurrentAndSelectedRows_data();
+    void spaceTogglesTheTicksOfTheCurrentAndSelectedRows();
+    void tickShowsOnTheHighlightedRow();
     void selectAllNoneAndInvertFollowTheGridSort();
     void cellColoursMarkSelectedAndInactiveRows();
     void secondCallKeepsTheSearchTextFullySelected();
@@ -709,6 +712,96 @@ void TestPesquisaGlobal7Report::doubleClickReturnsThatRowWithTheTickedOnes()
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     });
     QCOMPARE(answerText(answer), u"[1|4|6]"_s);
+}
+
+void TestPesquisaGlobal7Report::spaceTogglesTheTicksOfTheCurrentAndSelectedRows_data()
+{
+    // Keys after a click on grid row `clicked` (a data cell): "t" ticks the current row's box
+    // with a click, "U" is Up, a digit is that many Shift+Down, "s" is Space.
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("ticked");
+    QTest::addRow("current row") << 1 << u"s"_s << u"[2]"_s;
+    QTest::addRow("current row twice") << 1 << u"ss"_s << u"[]"_s;
+    QTest::addRow("three selected rows") << 0 << u"2s"_s << u"[1|2|4]"_s;
+    QTest::addRow("three selected rows twice") << 0 << u"2ss"_s << u"[]"_s;
+    // The current row (the last one reached) sets the state for all of them.
+    QTest::addRow("mixed selection, current unticked") << 1 << u"t1s"_s << u"[2|4]"_s;
+    QTest::addRow("mixed selection, current ticked") << 2 << u"tU1s"_s << u"[]"_s;
+}
+
+void TestPesquisaGlobal7Report::spaceTogglesTheTicksOfTheCurrentAndSelectedRows()
+{
+    QFETCH(int, clicked);
+    QFETCH(QString, keys);
+    QFETCH(QString, ticked);
+    TF_PesquisaGlobal7Report &d = *m_dialog;
+    d.Word_Search->clear();
+    d.parametrosPesquisa.Sql = Multi;
+    d.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    bool stayed = true;
+    const auto answer = openDriven([&] {
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        FixedColumnsGrid *grid = d.cxGrid1;
+        QCOMPARE(gridColumn(1), (QStringList{u"1"_s, u"2"_s, u"4"_s, u"6"_s}));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(clicked, 2)).center());
+        QTRY_VERIFY(grid->hasFocus());
+        for (const QChar key : keys) {
+            if (key == u't')
+                clickCheckBox(grid->currentIndex().row());
+            else if (key == u's')
+                QTest::keyClick(d.windowHandle(), Qt::Key_Space);
+            else if (key == u'U')
+                QTest::keyClick(d.windowHandle(), Qt::Key_Up);
+            else
+                for (int i = 0; i < key.digitValue(); ++i)
+                    QTest::keyClick(d.windowHandle(), Qt::Key_Down, Qt::ShiftModifier);
+        }
+        stayed = d.isVisible();
+        QTest::mouseClick(d.B_OK, Qt::LeftButton);
+    });
+    QVERIFY(stayed);
+    QCOMPARE(answerText(answer), ticked);
+}
+
+void TestPesquisaGlobal7Report::tickShowsOnTheHighlightedRow()
+{
+    TF_PesquisaGlobal7Report &d = *m_dialog;
+    d.Word_Search->clear();
+    d.parametrosPesquisa.Sql = Multi;
+    d.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    // Dark pixels inside the check box of grid row 0, painted as the highlighted row.
+    QList<int> darkInBox;
+    openDriven([&] {
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        FixedColumnsGrid *grid = d.cxGrid1;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+        QStyleOptionButton button;
+        const QRect indicator = grid->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &button, grid);
+        for (int pass = 0; pass < 2; ++pass) {
+            const QImage image = grid->viewport()->grab().toImage();
+            QVERIFY(grid->selectionModel()->isRowSelected(0));
+            int dark = 0;
+            const QRect box(cell.left() + 3, cell.center().y() - indicator.height() / 2, indicator.width(),
+                            indicator.height());
+            for (int y = box.top() + 2; y < box.bottom() - 1; ++y) {
+                for (int x = box.left() + 2; x < box.right() - 1; ++x)
+                    dark += qGray(image.pixel(x, y)) < 110;
+            }
+            darkInBox << dark;
+            QTest::keyClick(d.windowHandle(), Qt::Key_Space);
+        }
+        QTest::mouseClick(d.B_Cancela, Qt::LeftButton);
+    });
+    QCOMPARE(darkInBox.size(), 2);
+    // The tick is drawn in dark strokes over the light box, not white on white.
+    QVERIFY2(darkInBox[1] >= darkInBox[0] + 6,
+             qPrintable(u"unticked %1, ticked %2"_s.arg(darkInBox[0]).arg(darkInBox[1])));
 }
 
 void TestPesquisaGlobal7Report::selectAllNoneAndInvertFollowTheGridSort()

@@ -515,6 +515,42 @@ private Q_SLOTS:
         QVERIFY(dialog->cdsPesquisa->isOpen());
     }
 
+    // Esc with the "Campo" or "Operador" list open closes only that list; the next Esc
+    // cancels the dialog.
+    void escapeWithAListOpenClosesOnlyTheList_data()
+    {
+        QTest::addColumn<int>("packet");
+        QTest::addColumn<QString>("list");
+        QTest::addRow("memory, Campo") << -1 << u"ComboBox1"_s;
+        QTest::addRow("memory, Operador") << -1 << u"ComboBox2"_s;
+        QTest::addRow("server, Campo") << 3 << u"ComboBox1"_s;
+    }
+
+    void escapeWithAListOpenClosesOnlyTheList()
+    {
+        QFETCH(int, packet);
+        QFETCH(QString, list);
+        bool listClosed = false, dialogStayed = false, cancelled = false;
+        const QVariant result = run(ClienteSql, packet, [&](TF_PesquisaGlobal_kv *d) {
+            QApplication::setActiveWindow(d);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            auto *combo = d->findChild<QComboBox *>(list);
+            QVERIFY(combo);
+            combo->setFocus();
+            QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(combo->view()->isVisible());
+            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+            listClosed = !combo->view()->isVisible();
+            dialogStayed = d->isVisible();
+            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+            cancelled = !d->isVisible() && d->result() == QDialog::Rejected;
+        });
+        QVERIFY(listClosed);
+        QVERIFY(dialogStayed);
+        QVERIFY(cancelled);
+        QVERIFY(result.isNull());
+    }
+
     void okWithAResultFieldBeyondTheColumnsFails()
     {
         bool failed = false;
