@@ -93,14 +93,14 @@ QString refused(const QString &queue, const QString &detail)
 }
 
 // The no-printer case of the dialog: a PDF file only when the person asks for one.
-PrintOutcome saveInstead(const PageModel &pages, QWidget *parent, const QString &message)
+PrintOutcome saveInstead(const PageModel &pages, const PrintRequest &request, const QString &message)
 {
-    const QString path = noPrinterHook() ? noPrinterHook()(parent, message)
-                                         : NoPrinterPrompt::ask(parent, message, pages.documentName());
+    const QString path = noPrinterHook() ? noPrinterHook()(request.parent, message)
+                                         : NoPrinterPrompt::ask(request.parent, message, pages.documentName());
     PrintOutcome outcome;
     if (path.isEmpty())
         return outcome;
-    PdfDevice::write(pages, path);
+    PdfDevice::write(pages, path, request.outlineTitles);
     outcome.printed = true;
     outcome.destination = path;
     outcome.notice = u"Nenhuma impressora disponível: relatório salvo em %1."_s.arg(path);
@@ -133,14 +133,15 @@ void setUpWithoutDialog(QPrinter &printer, const PageModel &pages, const PrintRe
 
 // The dialog, with the report's paper kept unless the person picks another. False when
 // cancelled; `outcome` is set when the dialog's place went to the no-printer prompt.
-bool runDialog(QPrinter &printer, const PageModel &pages, QWidget *parent, PrintOutcome *outcome)
+bool runDialog(QPrinter &printer, const PageModel &pages, const PrintRequest &request, PrintOutcome *outcome)
 {
+    QWidget *parent = request.parent;
     printer.setFromTo(1, std::max(1, pages.pageCount()));
     if (dialogHook())
         return dialogHook()(printer, pages.pageCount(), parent);
     const PrintSystem::Queues queues = PrintSystem::queues();
     if (queues.names.isEmpty()) {
-        *outcome = saveInstead(pages, parent, noPrinterMessage(queues));
+        *outcome = saveInstead(pages, request, noPrinterMessage(queues));
         return false;
     }
     QPrintDialog dialog(&printer, parent);
@@ -254,7 +255,7 @@ PrintOutcome PrinterDevice::print(const PageModel &pages, const PrintRequest &re
     printer.setDocName(pages.documentName());
     if (request.showDialog) {
         PrintOutcome instead;
-        if (!runDialog(printer, pages, request.parent, &instead))
+        if (!runDialog(printer, pages, request, &instead))
             return instead;
     } else {
         setUpWithoutDialog(printer, pages, request);
