@@ -13,6 +13,7 @@
 #include "printing/reportprogress.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -222,7 +223,8 @@ void abandon(QPrinter &printer, QPainter &painter)
         const PrintSystem::Job job = PrintSystem::newestJob(name);
         if (job.id > 0 && job.held)
             PrintSystem::cancelJob(name, job.id);
-    } else if (!name.isEmpty()) {
+    } else if (const QFileInfo file(name); file.isFile() && !file.isSymLink()) {
+        // Only a regular file goes: a FIFO or a device the person printed to stays.
         QFile::remove(name);
     }
 }
