@@ -8,7 +8,7 @@
 #include "modulefunctions.h"
 #include "common/moduleerror.h"
 #include "module/preembarque.h"
-#include "reports/pdfoutline.h"
+#include "printing/pdfoutline.h"
 
 #include <QApplication>
 #include <QFile>

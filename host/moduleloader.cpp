@@ -63,6 +63,7 @@ bool ModuleLoader::load(const QString &path)
         reinterpret_cast<PreEmbarquePesquisaReportFn>(resolve("Ex_PesquisaGlobal7Report"));
     Ex_PesquisaKv = reinterpret_cast<PreEmbarquePesquisaKvFn>(resolve("Ex_PesquisaKv"));
     LastReport = reinterpret_cast<PreEmbarqueLastReportFn>(resolve("PreEmbarqueLastReport"));
+    LastReportCut = reinterpret_cast<PreEmbarqueLastReportCutFn>(resolve("PreEmbarqueLastReportCut"));
     SetProgress = reinterpret_cast<PreEmbarqueSetProgressFn>(resolve("PreEmbarqueSetProgress"));
     return m_error.isEmpty();
 }

@@ -37,6 +37,7 @@ public:
     PreEmbarquePesquisaReportFn Ex_PesquisaGlobal7Report = nullptr;
     PreEmbarquePesquisaKvFn Ex_PesquisaKv = nullptr;
     PreEmbarqueLastReportFn LastReport = nullptr;
+    PreEmbarqueLastReportCutFn LastReportCut = nullptr;
     PreEmbarqueSetProgressFn SetProgress = nullptr;
 
     // The module's message for its last failure.

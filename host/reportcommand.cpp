@@ -109,27 +109,45 @@ struct RunResult
 {
     bool empty = false;
     int pages = 0;
+    int cutTexts = 0;  // texts a workbook's cells could not hold whole
 };
 
 RunResult lastRun(ModuleLoader &module)
 {
     int empty = 0;
     int pages = 0;
+    int cut = 0;
     if (module.LastReport(&empty, &pages) != 0)
         return {};
-    return {empty != 0, pages};
+    if (module.LastReportCut(&cut) != 0)
+        cut = 0;
+    return {empty != 0, pages, cut};
+}
+
+void printLine(FILE *to, const QString &line)
+{
+    std::fprintf(to, "%s\n", line.toLocal8Bit().constData());
 }
 
 // The line that says an empty selection gave the designed blank page (or an empty data file),
 // naming the selection as it was used.
-void printEmptySelection(const ReportOptions &o, double company, double destination, double order,
+void printEmptySelection(FILE *to, const ReportOptions &o, double company, double destination, double order,
                          const QString &result)
 {
     const QString orderText = order == 0 ? u"todos os pedidos"_s
                                          : u"pedido %1"_s.arg(qlonglong(order));
-    const QString line = u"Nenhuma linha do relatório para a empresa %1, data %2, destino %3, %4; %5"_s.arg(
-        QString::number(qlonglong(company)), o.date, QString::number(qlonglong(destination)), orderText, result);
-    std::printf("%s\n", line.toLocal8Bit().constData());
+    printLine(to, u"Nenhuma linha do relatório para a empresa %1, data %2, destino %3, %4; %5"_s.arg(
+                      QString::number(qlonglong(company)), o.date, QString::number(qlonglong(destination)),
+                      orderText, result));
+}
+
+// The line that says texts were cut to a spreadsheet cell's limit.
+void printCutTexts(FILE *to, int count)
+{
+    printLine(to, count == 1 ? u"Um texto com mais de 32.767 caracteres (o limite de uma célula) foi gravado "
+                               u"cortado no limite e termina com \"…\"."_s
+                             : u"%1 textos com mais de 32.767 caracteres (o limite de uma célula) foram gravados "
+                               u"cortados no limite e terminam com \"…\"."_s.arg(count));
 }
 
 // The report on a print queue through the module's batch print export.
@@ -152,7 +170,7 @@ int printReport(const ReportOptions &o, double company, double destination, doub
         return 1;
     std::printf("%s\n", said.constData());
     if (empty)
-        printEmptySelection(o, company, destination, order, u"foi impressa uma página em branco."_s);
+        printEmptySelection(stdout, o, company, destination, order, u"foi impressa uma página em branco."_s);
     return 0;
 }
 
@@ -180,7 +198,11 @@ int runReport(const QStringList &args)
     const Output output = *std::find_if(std::begin(outputs), std::end(outputs),
                                         [](const Output &out) { return !out.file.isEmpty(); });
     const char *device = output.device;
-    const QString file = QFileInfo(output.file).absoluteFilePath();
+    // "-" is standard output, which then carries the file alone: what the program says goes
+    // to standard error.
+    const bool toStandardOutput = output.file == u"-"_s;
+    const QString file = toStandardOutput ? output.file : QFileInfo(output.file).absoluteFilePath();
+    FILE *said = toStandardOutput ? stderr : stdout;
 
     ModuleLoader module;
     if (connectModule(module, o.server, o.user, QString::number(qlonglong(company))) != 0)
@@ -194,11 +216,14 @@ int runReport(const QStringList &args)
     if (finishModule(module, status) != 0)
         return 1;
     progress.finish(run.pages, file);
-    std::printf("%s\n", (output.written + u": "_s + file).toLocal8Bit().constData());
+    printLine(said, toStandardOutput ? QString(output.written + u" na saída padrão."_s)
+                                     : QString(output.written + u": "_s + file));
     if (run.empty) {
         const bool pages = !o.pdf.isEmpty() || !o.archive.isEmpty();
-        printEmptySelection(o, company, destination, order,
+        printEmptySelection(said, o, company, destination, order,
                             pages ? u"foi escrita uma página em branco."_s : u"o arquivo não tem produtos."_s);
     }
+    if (run.cutTexts > 0)
+        printCutTexts(said, run.cutTexts);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "moduleloader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,16 @@ int runView(const QStringList &args)
     if (line.positionalArguments().isEmpty())
         throw UsageError{u"falta o ARQUIVO de relatório"_s};
     const QString path = line.positionalArguments().first();
+    // The two mistakes people make with a file name, said before the module loads.
+    const QFileInfo file(path);
+    if (file.isDir()) {
+        printError(u"\"%1\" é uma pasta, não um arquivo de relatório"_s.arg(path));
+        return 1;
+    }
+    if (!file.exists() && !file.isSymLink()) {
+        printError(u"o arquivo de relatório \"%1\" não existe"_s.arg(path));
+        return 1;
+    }
 
     ModuleLoader module;
     if (!module.load()) {

@@ -43,8 +43,15 @@ PREEMBARQUE_EXPORT int Ex_F_RControlePreEmbarqueV2(void *unused, unsigned char a
    `id_destino_abate`, order `sequencial_pedido` (0 = every order), to the file `arquivo`
    through `dispositivo`: "PDF" (with one bookmark per product group), "Archive", or the
    report's data as "JSON" or "XLSX" (any letter case). A company or destination that the
-   report window would not list fails before any statement runs; a file that cannot be
-   written fails and leaves an existing file as it was. */
+   report window would not list fails before any statement runs.
+   A regular file (or a new one; symbolic links are followed) is written to a temporary
+   file beside it and renamed over it once complete: a file that cannot be written fails
+   and leaves an existing file as it was. A FIFO or a character device is written straight
+   through, in order, with no temporary file (opening a FIFO waits for its reader), and
+   "-" is the process's standard output (descriptor 1; "./-" names a file called "-"): a
+   failed write there fails the call, and what was written stays written. A folder, a
+   socket, a block device and the session's open plant database file are refused before
+   any statement runs; the module never replaces nor removes what is not a regular file. */
 PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, const char *data,
                                                         double id_destino_abate, double sequencial_pedido,
                                                         const char *dispositivo, const char *arquivo);
@@ -120,6 +127,12 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Visualiza(const char *arquivo);
    since the module started, or when the latest one failed. */
 PREEMBARQUE_EXPORT int PreEmbarqueLastReport(int *vazio, int *paginas);
 
+/* How many texts the last successful Ex_RControlePreEmbarqueV2Arquivo with device "XLSX"
+   wrote cut: a spreadsheet cell holds 32,767 characters, and a longer text is cut to the
+   limit, its last character "…" (0 for every other device and for Ex_RControlePreEmbarqueV2Imprime).
+   `textos` may be NULL; on failure it holds 0. Fails as PreEmbarqueLastReport does. */
+PREEMBARQUE_EXPORT int PreEmbarqueLastReportCut(int *textos);
+
 /* The function the module calls while Ex_RControlePreEmbarqueV2Arquivo or
    Ex_RControlePreEmbarqueV2Imprime makes a report, on the calling thread: `etapa` 1 after
    each page laid out (`feitas` pages so far, `total` 0 while the count is not known, the
@@ -155,6 +168,7 @@ typedef int (*PreEmbarquePesquisaReportFn)(const char *, int, int, int, const ch
                                            const char *const **, int *);
 typedef int (*PreEmbarquePesquisaKvFn)(const char *, int, int, int, const char **, const char **);
 typedef int (*PreEmbarqueLastReportFn)(int *, int *);
+typedef int (*PreEmbarqueLastReportCutFn)(int *);
 typedef int (*PreEmbarqueSetProgressFn)(PreEmbarqueProgressFn, void *);
 
 #ifdef __cplusplus

@@ -28,6 +28,19 @@ PREEMBARQUE_EXPORT int PreEmbarqueLastReport(int *vazio, int *paginas)
     });
 }
 
+PREEMBARQUE_EXPORT int PreEmbarqueLastReportCut(int *textos)
+{
+    if (textos)
+        *textos = 0;
+    return ExportGuard::guarded([=] {
+        const auto &summary = LastReportRun::value();
+        if (!summary)
+            throw ModuleError(u"Nenhum relatório foi gerado sem janela desde o início do módulo."_s);
+        if (textos)
+            *textos = summary->cutTexts;
+    });
+}
+
 PREEMBARQUE_EXPORT int PreEmbarqueSetProgress(PreEmbarqueProgressFn funcao, void *contexto)
 {
     return ExportGuard::guarded([=] {

@@ -1,14 +1,32 @@
 // Writes a page model to a PDF file with the fonts embedded as subsets, so the text
-// stays selectable and searchable.
+// stays selectable and searchable, and with the page model's outline as bookmarks.
 #pragma once
 
 #include "printing/pagemodel.h"
+#include "printing/pdfoutline.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// Titles the PDF's bookmarks take instead of those of the page model's outline nodes.
+struct PdfOutlineTitles
+{
+    QString root;                    // the root's; empty: the report node's own title
+    QHash<QString, QString> groups;  // a group's, by its node's title; absent: that title
+};
 
 class PdfDevice
 {
 public:
-    // Writes all pages to `path` through a temporary file in the same folder that is
-    // renamed when complete. Throws ModuleError with the file error; nothing is left
-    // behind on failure.
-    static void write(const PageModel &pages, const QString &path);
+    // The bookmarks of `pages`: a root on the first page, titled after the report node, over
+    // one entry per group node at the group's place. No outline gives no bookmarks.
+    static QList<PdfBookmark> bookmarks(const PageModel &pages, const PdfOutlineTitles &titles = {});
+
+    // Writes all pages with those bookmarks to `path` as CheckedSaveFile writes: a regular
+    // file through a temporary file beside it, renamed when complete; a FIFO, a character
+    // device or "-" (standard output) once the whole PDF is made. The output is opened
+    // before anything is drawn, so an unwritable path fails at once. Throws ModuleError
+    // with the file error; a regular file's earlier content stays on failure.
+    static void write(const PageModel &pages, const QString &path, const PdfOutlineTitles &titles = {});
 };

@@ -13,6 +13,7 @@
 #include "printing/reportprogress.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -93,14 +94,14 @@ QString refused(const QString &queue, const QString &detail)
 }
 
 // The no-printer case of the dialog: a PDF file only when the person asks for one.
-PrintOutcome saveInstead(const PageModel &pages, QWidget *parent, const QString &message)
+PrintOutcome saveInstead(const PageModel &pages, const PrintRequest &request, const QString &message)
 {
-    const QString path = noPrinterHook() ? noPrinterHook()(parent, message)
-                                         : NoPrinterPrompt::ask(parent, message, pages.documentName());
+    const QString path = noPrinterHook() ? noPrinterHook()(request.parent, message)
+                                         : NoPrinterPrompt::ask(request.parent, message, pages.documentName());
     PrintOutcome outcome;
     if (path.isEmpty())
         return outcome;
-    PdfDevice::write(pages, path);
+    PdfDevice::write(pages, path, request.outlineTitles);
     outcome.printed = true;
     outcome.destination = path;
     outcome.notice = u"Nenhuma impressora disponível: relatório salvo em %1."_s.arg(path);
@@ -133,14 +134,15 @@ void setUpWithoutDialog(QPrinter &printer, const PageModel &pages, const PrintRe
 
 // The dialog, with the report's paper kept unless the person picks another. False when
 // cancelled; `outcome` is set when the dialog's place went to the no-printer prompt.
-bool runDialog(QPrinter &printer, const PageModel &pages, QWidget *parent, PrintOutcome *outcome)
+bool runDialog(QPrinter &printer, const PageModel &pages, const PrintRequest &request, PrintOutcome *outcome)
 {
+    QWidget *parent = request.parent;
     printer.setFromTo(1, std::max(1, pages.pageCount()));
     if (dialogHook())
         return dialogHook()(printer, pages.pageCount(), parent);
     const PrintSystem::Queues queues = PrintSystem::queues();
     if (queues.names.isEmpty()) {
-        *outcome = saveInstead(pages, parent, noPrinterMessage(queues));
+        *outcome = saveInstead(pages, request, noPrinterMessage(queues));
         return false;
     }
     QPrintDialog dialog(&printer, parent);
@@ -221,7 +223,8 @@ void abandon(QPrinter &printer, QPainter &painter)
         const PrintSystem::Job job = PrintSystem::newestJob(name);
         if (job.id > 0 && job.held)
             PrintSystem::cancelJob(name, job.id);
-    } else if (!name.isEmpty()) {
+    } else if (const QFileInfo file(name); file.isFile() && !file.isSymLink()) {
+        // Only a regular file goes: a FIFO or a device the person printed to stays.
         QFile::remove(name);
     }
 }
@@ -254,7 +257,7 @@ PrintOutcome PrinterDevice::print(const PageModel &pages, const PrintRequest &re
     printer.setDocName(pages.documentName());
     if (request.showDialog) {
         PrintOutcome instead;
-        if (!runDialog(printer, pages, request.parent, &instead))
+        if (!runDialog(printer, pages, request, &instead))
             return instead;
     } else {
         setUpWithoutDialog(printer, pages, request);

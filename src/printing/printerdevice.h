@@ -5,6 +5,7 @@
 
 #include "printing/pagemodel.h"
 #include "printing/pagefit.h"
+#include "printing/pdfdevice.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,7 @@ struct PrintRequest
     QString pages;              // without the dialog; a page list ("1-3,5"), empty: every page
     int copies = 1;             // without the dialog
     QWidget *parent = nullptr;  // of the dialog and messages
+    PdfOutlineTitles outlineTitles;  // of the PDF saved instead when no printer exists
 };
 
 struct PrintOutcome

@@ -177,7 +177,7 @@ void Report::sendToDevice(const PageModelPtr &pages)
         m_printOutcome = {};
         m_printOutcome = PrinterDevice::print(*pages, request);
     } else if (m_deviceType == u"PDF"_s) {
-        PdfDevice::write(*pages, ReportOutputSettings::resolvePath(m_output.textFileName));
+        PdfDevice::write(*pages, ReportOutputSettings::resolvePath(m_output.textFileName), m_printRequest.outlineTitles);
     } else if (m_deviceType == u"Archive"_s) {
         ReportArchive::save(*pages, ReportOutputSettings::resolvePath(m_output.archiveFileName));
     }

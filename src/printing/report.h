@@ -92,7 +92,8 @@ public:
     void print();
 
     // The "Printer" device's queue, pages and copies when it prints without its dialog
-    // (output().showPrintDialog off); the dialog's parent is the attached viewer.
+    // (output().showPrintDialog off); the dialog's parent is the attached viewer. Its
+    // outline titles are those of every PDF the report writes.
     PrintRequest &printRequest() { return m_printRequest; }
     // What the last "Printer" output did: where the report went, and the notice for a
     // status line (a fitted paper, a job that waits).

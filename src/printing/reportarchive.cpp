@@ -5,6 +5,7 @@
 #include "printing/reportarchive.h"
 
 #include "common/moduleerror.h"
+#include "common/systemerror.h"
 #include "printing/archivecodec.h"
 #include "printing/checkedsavefile.h"
 
@@ -12,8 +13,11 @@
 #include <QDataStream>
 #include <QFile>
 #include <QtEndian>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -259,11 +263,36 @@ PageModel readAll(std::unique_ptr<QIODevice> device)
     return m;
 }
 
+// The archive at `path`, a regular file: its pages are read where the index says. Like the
+// other archive errors, a failure says why and leaves naming the file to the caller.
 std::unique_ptr<QIODevice> openFile(const QString &path)
 {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        throw ModuleError(u"Não foi possível abrir o arquivo de relatório \"%1\": %2"_s.arg(path, file->errorString()));
+    const auto refuse = [](QString reason) {
+        reason[0] = reason.at(0).toUpper();
+        throw ModuleError(reason + u'.');
+    };
+    int fd;
+    // Without waiting for a writer when the path is a FIFO.
+    do
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        refuse(systemErrorText(errno));
+    struct stat st;
+    const int statError = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (statError != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (statError != 0)
+            refuse(systemErrorText(statError));
+        if (S_ISDIR(st.st_mode))
+            refuse(systemErrorText(EISDIR));
+        refuse(u"não é um arquivo comum"_s);
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        refuse(file->errorString());
+    }
     return file;
 }
 } // namespace

@@ -15,8 +15,9 @@ public:
     // which leaves an earlier file as it was.
     static void save(const PageModel &pages, const QString &path);
     // Reads and checks every page. ModuleError "not a report archive", "archive version N
-    // is not supported" or "archive is truncated or damaged" for bad files, the file error
-    // when unreadable.
+    // is not supported" or "archive is truncated or damaged" for bad files, the system's
+    // reason in Portuguese when it cannot be opened (a missing file, a folder, no
+    // permission) or is not a regular file. The messages do not name the file.
     static PageModel load(const QString &path);
     // Opens an archive for viewing: reads and checks its tables, its page index and its
     // first page, and reads each further page when it is first asked for (PageModel::page()

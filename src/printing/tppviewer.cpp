@@ -257,7 +257,13 @@ void TppViewer::Print()
     // Printed pages always carry the final page count.
     if (!m_complete && (!m_report || !m_report->generateUntil(std::numeric_limits<int>::max()) || !m_complete))
         return;
-    const PrintOutcome outcome = PrinterDevice::print(*m_pages, m_report ? m_report->output().showPrintDialog : true, this);
+    PrintRequest request;
+    request.showDialog = m_report ? m_report->output().showPrintDialog : true;
+    request.parent = this;
+    // A PDF saved instead of printing has the bookmarks of the report's other PDFs.
+    if (m_report)
+        request.outlineTitles = m_report->printRequest().outlineTitles;
+    const PrintOutcome outcome = PrinterDevice::print(*m_pages, request);
     // Where the report went, a fitted paper or a waiting job: said in the status line.
     if (!outcome.notice.isEmpty())
         setStatus(outcome.notice);

@@ -1,5 +1,4 @@
-// Atomic replacement through CheckedSaveFile, with every step checked: QSaveFile::commit()
-// alone does not report a failed final flush, nor why a write was cut short.
+// The report's data files through CheckedSaveFile, with the file's kind in its messages.
 #include "reports/exportfile.h"
 
 #include "common/moduleerror.h"

@@ -1,5 +1,7 @@
-// An output file that replaces its path only once every byte reached it: a failed write
-// (a full disk included) leaves an earlier file as it was and is reported.
+// An output file of the report's data, written as CheckedSaveFile writes: a regular file
+// replaced only once every byte reached it (a failed write, a full disk included, leaves an
+// earlier file as it was and is reported); a FIFO, a character device or "-" (standard
+// output) written straight through; anything else refused.
 #pragma once
 
 #include "printing/checkedsavefile.h"
@@ -12,7 +14,7 @@ class ExportFile
 {
 public:
     // Opens `path` for writing; `kind` names the file in messages ("JSON", "XLSX", "PDF").
-    // Throws ModuleError with the file's error when it cannot be created.
+    // Throws ModuleError with the file's error when it cannot be created or is refused.
     ExportFile(const QString &path, const QString &kind);
     // An uncommitted file is discarded.
     ~ExportFile();

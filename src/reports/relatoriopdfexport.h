@@ -3,9 +3,8 @@
 // pointing at the group's first page.
 #pragma once
 
-#include "reports/pdfoutline.h"
+#include "printing/pdfdevice.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -19,14 +18,8 @@ public:
     // A product group's bookmark title, "77 - Picanha".
     static QString bookmarkTitle(const QVariant &code, const QVariant &description);
 
-    // The bookmarks of `pages`: a root titled `title` on the first page over one entry per
-    // group node of the page model, titled from `groupTitles` (by groupKey; the node's own
-    // title when absent). No outline in the page model gives no bookmarks.
-    static QList<PdfBookmark> bookmarks(const PageModel &pages, const QString &title,
-                                        const QHash<QString, QString> &groupTitles);
-
-    // Writes `pages` with those bookmarks to `path`, replacing it only once the whole file
-    // is written. An unwritable path fails before anything is drawn.
-    static void write(const PageModel &pages, const QString &title, const QHash<QString, QString> &groupTitles,
-                      const QString &path);
+    // Writes `pages` to `path` with the bookmarks PdfDevice makes with `titles`, as
+    // PdfDevice::write does (a regular file is replaced only once the whole file is
+    // written; an unwritable path fails before anything is drawn).
+    static void write(const PageModel &pages, const PdfOutlineTitles &titles, const QString &path);
 };

@@ -7,6 +7,7 @@
 #include "data/datasetprovider.h"
 #include "data/datasource.h"
 #include "data/query.h"
+#include "printing/checkedsavefile.h"
 #include "printing/memorypipeline.h"
 #include "printing/querypipeline.h"
 #include "printing/report.h"
@@ -46,6 +47,19 @@ std::optional<FileDevice> fileDevice(const QString &name)
     return std::nullopt;
 }
 
+// Refuses an output that is the embedded plant file the session reads, or one of its
+// journal files: replacing it would destroy the plant's data under the open session.
+void refusePlantFile(const Connection &connection, const QString &output)
+{
+    if (connection.engine() != Connection::Engine::Sqlite)
+        return;
+    const QString plant = Connection::embeddedPath(connection.database());
+    for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
+        if (const QString file = plant + suffix; CheckedSaveFile::sameFile(output, file))
+            throw ModuleError(u"O arquivo de saída \"%1\" é o banco de dados da planta aberto nesta sessão%2: "
+                              u"informe outro arquivo."_s.arg(output, file == output ? QString() : u" ("_s + file + u')'));
+}
+
 } // namespace
 
 RelatorioPreEmbarqueRun::RelatorioPreEmbarqueRun(Connection *connection)
@@ -70,6 +84,9 @@ RelatorioPreEmbarqueRun::RelatorioPreEmbarqueRun(Connection *connection)
 
     m_report = std::make_unique<RelatorioPreEmbarque>(m_bdeRelatorio.get(), m_bdeRegistros.get(),
                                                       [this](double product) { reopenRecords(product); });
+    // Every PDF of the run carries the report's outline: written here, or saved from the
+    // preview when no printer exists.
+    ppRelatorio()->printRequest().outlineTitles.root = title();
     // A run reads the plant until its pages are laid out, not while a preview is looked at.
     QObject::connect(ppRelatorio(), &Report::pagesGenerated, m_report.get(), [this] { m_queries->endRun(); });
 }
@@ -111,9 +128,9 @@ void RelatorioPreEmbarqueRun::reopenRecords(double product)
         return;
     }
     const Query *reportRow = m_queries->Q_Relatorio();
-    m_groupTitles.insert(RelatorioPdfExport::groupKey(reportRow->value(u"AGRUPAMENTO"_s)),
-                         RelatorioPdfExport::bookmarkTitle(reportRow->value(u"CODIGO_PRODUTO"_s),
-                                                           reportRow->value(u"DESCRICAO_PRODUTO"_s)));
+    ppRelatorio()->printRequest().outlineTitles.groups.insert(
+        RelatorioPdfExport::groupKey(reportRow->value(u"AGRUPAMENTO"_s)),
+        RelatorioPdfExport::bookmarkTitle(reportRow->value(u"CODIGO_PRODUTO"_s), reportRow->value(u"DESCRICAO_PRODUTO"_s)));
     m_recordsHeld = false;
     m_queries->openRecords(product);
     Query *q = m_queries->Q_Registros();
@@ -160,7 +177,9 @@ PrintOutcome RelatorioPreEmbarqueRun::printReport(double company, const QDate &d
     m_lastRun.empty = m_queries->Q_Relatorio()->eof();
     Report *report = ppRelatorio();
     report->setDeviceType(u"Printer"_s);
+    PdfOutlineTitles titles = std::move(report->printRequest().outlineTitles);
     report->printRequest() = request;
+    report->printRequest().outlineTitles = std::move(titles);
     const bool dialog = std::exchange(report->output().showPrintDialog, false);
     const auto restore = qScopeGuard([report, dialog] { report->output().showPrintDialog = dialog; });
     report->printToDevices();
@@ -176,22 +195,23 @@ void RelatorioPreEmbarqueRun::writeReport(double company, const QDate &date, dou
         throw ModuleError(u"Dispositivo de saída desconhecido: \"%1\" (use PDF, Archive, JSON ou XLSX)."_s.arg(deviceType));
     if (fileName.isEmpty())
         throw ModuleError(u"Informe o arquivo de saída do relatório."_s);
+    const QString path = ReportOutputSettings::resolvePath(fileName);
+    refusePlantFile(*m_queries->connection(), path);
     checkSelection(company, destination);
     const auto endRun = qScopeGuard([this] { endQuietly(); });
     m_lastRun = {};
     runStatements(company, date, destination, order);
     m_lastRun.empty = m_queries->Q_Relatorio()->eof();
-    const QString path = ReportOutputSettings::resolvePath(fileName);
     Report *report = ppRelatorio();
     switch (*device) {
     case FileDevice::Pdf: {
-        m_groupTitles.clear();
+        report->printRequest().outlineTitles.groups.clear();
         report->setDeviceType(u"PDF"_s);
         report->output().textFileName = fileName;
         // generate() reports the pages laid out.
         const PageModelPtr pages = report->generate();
         m_lastRun.pages = pages->pageCount();
-        RelatorioPdfExport::write(*pages, title(), m_groupTitles, path);
+        RelatorioPdfExport::write(*pages, report->printRequest().outlineTitles, path);
         break;
     }
     case FileDevice::Archive:
@@ -204,7 +224,8 @@ void RelatorioPreEmbarqueRun::writeReport(double company, const QDate &date, dou
         RelatorioJsonExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);
         break;
     case FileDevice::Xlsx:
-        RelatorioXlsxExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);
+        m_lastRun.cutTexts =
+            RelatorioXlsxExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);
         break;
     }
 }

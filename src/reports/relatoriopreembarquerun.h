@@ -65,12 +65,13 @@ public:
                              const PrintRequest &request);
 
     // What the last writeReport or printReport produced: whether its selection matched
-    // no report row (the report is then one blank page), and the pages laid out (0 for
-    // the data files).
+    // no report row (the report is then one blank page), the pages laid out (0 for the
+    // data files), and the texts a workbook's cells could not hold whole.
     struct RunSummary
     {
         bool empty = false;
         int pages = 0;
+        int cutTexts = 0;
     };
     RunSummary lastRun() const { return m_lastRun; }
 
@@ -89,8 +90,6 @@ private:
     std::unique_ptr<DataSource> m_dsDestino;
     std::unique_ptr<QueryPipeline> m_bdeRelatorio;
     std::unique_ptr<MemoryPipeline> m_bdeRegistros;
-    // Bookmark titles of the product groups laid out, by the groups' outline titles.
-    QHash<QString, QString> m_groupTitles;
     double m_recordsProduct = 0;
     bool m_recordsHeld = false;
     RunSummary m_lastRun;

@@ -1,5 +1,7 @@
 // The workbook: values converted through the mapping lists, then written with
-// libxlsxwriter into a scratch folder and copied to the path in one atomic replacement.
+// libxlsxwriter into a scratch folder and copied to the path in one atomic replacement
+// (or through a pipe). libxlsxwriter formats its numbers with printf, so it works in the C
+// locale whatever the process's is.
 #include "reports/relatorioxlsxexport.h"
 
 #include "common/moduleerror.h"
@@ -13,12 +15,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <clocale>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -163,6 +167,69 @@ int shownLength(const QVariant &value, Style style)
     return style == Style::Count || style == Style::Weight ? digits + digits / 3 : digits;
 }
 
+// Column widths are in characters of the sheet's default font.
+constexpr double kBold = 1.1;          // a bold heading's characters are about this much wider
+constexpr double kFilterButton = 2.5;  // the filter button at the heading cell's bottom right
+constexpr double kCellPadding = 1;
+constexpr double kLeastWidth = 8;
+constexpr double kMostWidth = 60;
+
+// `words` wrapped at blanks into lines of at most `chars` characters (a longer word alone).
+QStringList wrapped(const QStringList &words, double chars)
+{
+    QStringList lines;
+    for (const QString &word : words) {
+        if (!lines.isEmpty() && lines.last().size() + 1 + word.size() <= chars)
+            lines.last() += u' ' + word;
+        else
+            lines.append(word);
+    }
+    return lines;
+}
+
+// The width of a column whose contents need `contents`: the heading wraps at blanks where
+// a spreadsheet wraps it, at the cell's width, and its last line leaves the filter button
+// its room; every line fits.
+double columnWidth(const QString &heading, double contents)
+{
+    const QStringList words = heading.split(u' ', Qt::SkipEmptyParts);
+    for (double width = std::max(kLeastWidth, contents); width < kMostWidth; width += 0.5) {
+        const QStringList lines = wrapped(words, (width - kCellPadding) / kBold);
+        const auto longest = std::max_element(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+            return a.size() < b.size();
+        });
+        if (lines.isEmpty()
+            || (longest->size() * kBold + kCellPadding <= width
+                && lines.last().size() * kBold + kFilterButton + kCellPadding <= width))
+            return width;
+    }
+    return kMostWidth;
+}
+
+// The C locale on this thread while it lives: printf's numbers then have a decimal point
+// whatever LC_NUMERIC the process took from its environment.
+class CLocaleScope
+{
+public:
+    CLocaleScope() : m_c(newlocale(LC_ALL_MASK, "C", locale_t(nullptr)))
+    {
+        if (m_c == locale_t(nullptr))
+            throw ModuleError(u"Não foi possível montar a planilha: o locale C não está disponível."_s);
+        m_previous = uselocale(m_c);
+    }
+    ~CLocaleScope()
+    {
+        uselocale(m_previous);
+        freelocale(m_c);
+    }
+    CLocaleScope(const CLocaleScope &) = delete;
+    CLocaleScope &operator=(const CLocaleScope &) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous = locale_t(nullptr);
+};
+
 // libxlsxwriter, loaded the first time a workbook is written: it brings zip and crypto
 // libraries of its own that no other output needs. Members keep the library's names.
 struct Xlsx
@@ -255,13 +322,10 @@ public:
         const auto columns = lxw_col_t(sheet.columns.size());
         for (lxw_col_t c = 0; c < columns; ++c) {
             const Column &column = sheet.columns.at(c);
-            // Headings wrap at blanks, so their longest word sets the least width.
-            int width = 0;
-            for (const QString &word : column.heading.split(u' '))
-                width = std::max(width, int(word.size()));
+            int contents = 0;
             for (const QVariantList &row : sheet.rows)
-                width = std::max(width, shownLength(row.at(c), column.style));
-            check(m_lib.worksheet_set_column(ws, c, c, std::clamp(width + 2, 8, 60), nullptr));
+                contents = std::max(contents, std::min(shownLength(row.at(c), column.style), int(kMostWidth)));
+            check(m_lib.worksheet_set_column(ws, c, c, columnWidth(column.heading, contents + 2), nullptr));
             check(m_lib.worksheet_write_string(ws, 0, c, column.heading.toUtf8().constData(), m_header));
         }
         lxw_row_t r = 1;
@@ -280,6 +344,9 @@ public:
         check(m_lib.workbook_close(book));
     }
 
+    // How many texts were cut to the cell limit.
+    int cutTexts() const { return m_cut; }
+
 private:
     lxw_format *numberFormat(const char *pattern)
     {
@@ -290,8 +357,29 @@ private:
 
     void check(lxw_error error) const
     {
-        if (error != LXW_NO_ERROR)
-            throw ModuleError(u"Não foi possível montar a planilha: %1"_s.arg(QString::fromUtf8(m_lib.lxw_strerror(error))));
+        if (error == LXW_NO_ERROR)
+            return;
+        // The library's files are made in the temporary folder: where a full disk shows.
+        static const struct
+        {
+            lxw_error code;
+            const char *name;
+            const char16_t *text;
+        } files[] = {
+            {LXW_ERROR_CREATING_XLSX_FILE, "LXW_ERROR_CREATING_XLSX_FILE", u"não foi possível criar o arquivo da planilha"},
+            {LXW_ERROR_CREATING_TMPFILE, "LXW_ERROR_CREATING_TMPFILE", u"não foi possível criar um arquivo temporário"},
+            {LXW_ERROR_READING_TMPFILE, "LXW_ERROR_READING_TMPFILE", u"não foi possível ler um arquivo temporário"},
+            {LXW_ERROR_ZIP_FILE_OPERATION, "LXW_ERROR_ZIP_FILE_OPERATION", u"não foi possível gravar o arquivo compactado"},
+            {LXW_ERROR_ZIP_FILE_ADD, "LXW_ERROR_ZIP_FILE_ADD", u"não foi possível gravar o arquivo compactado"},
+            {LXW_ERROR_ZIP_CLOSE, "LXW_ERROR_ZIP_CLOSE", u"não foi possível gravar o arquivo compactado"},
+        };
+        for (const auto &f : files)
+            if (f.code == error)
+                throw ModuleError(u"Não foi possível montar a planilha na pasta temporária \"%1\": %2 (o disco pode "
+                                  u"estar cheio ou sem permissão de gravação) (%3)."_s
+                                      .arg(QFileInfo(QString::fromLocal8Bit(m_scratch)).absolutePath(),
+                                           QString::fromUtf16(f.text), QLatin1StringView(f.name)));
+        throw ModuleError(u"Não foi possível montar a planilha: %1"_s.arg(QString::fromUtf8(m_lib.lxw_strerror(error))));
     }
 
     void cell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const QVariant &value, Style style)
@@ -299,9 +387,13 @@ private:
         if (!value.isValid() || value.isNull())
             return;
         switch (value.typeId()) {
-        case QMetaType::QString:
-            check(m_lib.worksheet_write_string(ws, r, c, value.toString().toUtf8().constData(), nullptr));
+        case QMetaType::QString: {
+            bool cut = false;
+            const QByteArray text = RelatorioXlsxExport::cellText(value.toString(), &cut).toUtf8();
+            m_cut += cut ? 1 : 0;
+            check(m_lib.worksheet_write_string(ws, r, c, text.constData(), nullptr));
             return;
+        }
         case QMetaType::Bool:
             check(m_lib.worksheet_write_boolean(ws, r, c, value.toBool(), nullptr));
             return;
@@ -314,8 +406,14 @@ private:
             check(m_lib.worksheet_write_datetime(ws, r, c, &when, m_formats[int(style)]));
             return;
         }
-        default:
-            check(m_lib.worksheet_write_number(ws, r, c, value.value<Decimal>().toDouble(), m_formats[int(style)]));
+        default: {
+            // A weight as the report shows it: a value the database kept in binary floating
+            // point (557.4450000000001) goes in as the three places the report prints.
+            Decimal number = value.value<Decimal>();
+            if (style == Style::Weight && number.scale() > 3)
+                number = number.rescaled(3);
+            check(m_lib.worksheet_write_number(ws, r, c, number.toDouble(), m_formats[int(style)]));
+        }
         }
     }
 
@@ -324,11 +422,25 @@ private:
     lxw_workbook *m_book = nullptr;
     lxw_format *m_header = nullptr;
     lxw_format *m_formats[int(Style::Auto) + 1] = {};
+    int m_cut = 0;
 };
 
 } // namespace
 
-void RelatorioXlsxExport::write(const PreEmbarqueDados &data, const QString &path)
+QString RelatorioXlsxExport::cellText(const QString &text, bool *cut)
+{
+    if (text.size() <= CellLimit)
+        return text;
+    *cut = true;
+    // Counted in UTF-16 units, never more than the characters: within the limit however a
+    // reader counts, and never half a surrogate pair.
+    qsizetype keep = CellLimit - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + u'…';
+}
+
+int RelatorioXlsxExport::write(const PreEmbarqueDados &data, const QString &path)
 {
     const Xlsx &lib = xlsxLibrary();
     if (!lib.error.isEmpty())
@@ -348,11 +460,14 @@ void RelatorioXlsxExport::write(const PreEmbarqueDados &data, const QString &pat
     if (!scratch.isValid())
         throw ModuleError(u"Não foi possível criar uma pasta temporária para a planilha: %1"_s.arg(scratch.errorString()));
     const QString draft = scratch.filePath(u"relatorio.xlsx"_s);
+    int cut = 0;
     {
+        const CLocaleScope cLocale;
         Workbook book(lib, draft, scratch.path());
         for (const Sheet &s : sheets)
             book.add(s);
         book.close();
+        cut = book.cutTexts();
     }
     QFile written(draft);
     if (!written.open(QIODevice::ReadOnly))
@@ -362,4 +477,5 @@ void RelatorioXlsxExport::write(const PreEmbarqueDados &data, const QString &pat
         throw ModuleError(u"Não foi possível ler a planilha temporária \"%1\": %2"_s.arg(draft, written.errorString()));
     out.write(bytes);
     out.commit();
+    return cut;
 }

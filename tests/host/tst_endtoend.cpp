@@ -70,7 +70,8 @@ void TestEndToEnd::exportsOnlyTheCInterface()
                                  u"Ex_PesquisaGlobal7Report"_s, u"Ex_PesquisaKv"_s,
                                  u"Ex_RControlePreEmbarqueV2Arquivo"_s, u"Ex_RControlePreEmbarqueV2Imprime"_s,
                                  u"Ex_RControlePreEmbarqueV2Visualiza"_s, u"LibExit"_s,
-                                 u"PreEmbarqueLastError"_s, u"PreEmbarqueLastReport"_s, u"PreEmbarqueSetProgress"_s,
+                                 u"PreEmbarqueLastError"_s, u"PreEmbarqueLastReport"_s, u"PreEmbarqueLastReportCut"_s,
+                                 u"PreEmbarqueSetProgress"_s,
                                  u"SetEmpresa"_s}));
 }
 

@@ -1,7 +1,8 @@
 // The report's data exports and the PDF's outline through the C interface and the host
 // program, as a host uses them (libpreembarque.so loaded with dlopen): the JSON beside
 // the words pdftotext reads from the PDF, the outline checked with qpdf, the command
-// line's options and the failures that must leave an earlier file alone.
+// line's options and the failures that must leave an earlier file alone; outputs that are
+// no regular file (standard output, a FIFO) written through, and the plant file refused.
 #include "module/preembarque.h"
 #include "reports/reportfixture.h"
 
@@ -11,12 +12,17 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +83,50 @@ QString plantWeight(double kg)
     return whole + u',' + QString::number(kg, 'f', 3).section(u'.', 1);
 }
 
+struct HostRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// The host program's report command on `db` with `outputs` appended; with `readerGone`
+// its standard output is a pipe whose reader has gone away.
+HostRun runHost(const QString &db, const QStringList &outputs, bool readerGone = false)
+{
+    QProcess host;
+    int gone[2] = {-1, -1};
+    if (readerGone && ::pipe2(gone, O_CLOEXEC) == 0) {
+        ::close(gone[0]);
+        host.setChildProcessModifier([out = gone[1]] { ::dup2(out, STDOUT_FILENO); });
+    }
+    const auto closePipe = qScopeGuard([&gone] {
+        if (gone[1] >= 0)
+            ::close(gone[1]);
+    });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    host.setProcessEnvironment(env);
+    host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH),
+               QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + db, u"--user"_s,
+                           QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s, u"--date"_s,
+                           u"05/03/2024"_s, u"--destination"_s, u"10"_s}
+                   + outputs);
+    HostRun run;
+    if (!host.waitForFinished(60000))
+        return run;
+    run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    run.out = host.readAllStandardOutput();
+    run.err = QString::fromLocal8Bit(host.readAllStandardError());
+    return run;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 } // namespace
 
 class TestExportEndToEnd : public QObject
@@ -94,6 +144,11 @@ private Q_SLOTS:
     void badOutputFailsAndKeepsTheEarlierFile();
     void hostProgramWritesDataFiles_data();
     void hostProgramWritesDataFiles();
+    void standardOutputCarriesTheFileAlone_data();
+    void standardOutputCarriesTheFileAlone();
+    void fifoIsWrittenThroughAndStays();
+    void plantDatabaseIsNeverAnOutput();
+    void hostSaysWhenATextWasCut();
 
 private:
     int write(const char *device, const QString &file, double order = 0);
@@ -309,6 +364,125 @@ void TestExportEndToEnd::hostProgramWritesDataFiles()
         for (const QString &o : outputs)
             QVERIFY(o.startsWith(u"--"_s) || !QFile::exists(o));
     }
+}
+
+void TestExportEndToEnd::standardOutputCarriesTheFileAlone_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("start");  // of the file; empty: the reader went away
+    QTest::addColumn<QString>("said");      // on standard error
+    QTest::addRow("pdf") << u"--pdf"_s << QByteArray("%PDF-") << u"PDF gravado na saída padrão."_s;
+    QTest::addRow("archive") << u"--archive"_s << QByteArray("PERA") << u"Arquivo de relatório gravado na saída padrão."_s;
+    QTest::addRow("json") << u"--json"_s << QByteArray("{\n  \"relatorio\": ") << u"JSON gravado na saída padrão."_s;
+    QTest::addRow("xlsx") << u"--xlsx"_s << QByteArray("PK\x03\x04") << u"Planilha XLSX gravada na saída padrão."_s;
+    QTest::addRow("pdf, reader gone") << u"--pdf"_s << QByteArray()
+                                      << u"Não foi possível gravar o arquivo PDF \"-\": o programa que recebia o arquivo "
+                                         u"parou de lê-lo (EPIPE)."_s;
+}
+
+// `report ... --pdf - | lp`: standard output carries the file and nothing else, in order.
+void TestExportEndToEnd::standardOutputCarriesTheFileAlone()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, start);
+    QFETCH(QString, said);
+    const HostRun run = runHost(m_db, {option, u"-"_s}, start.isEmpty());
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    if (start.isEmpty()) {
+        QCOMPARE(run.exitCode, 1);
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(run.out.startsWith(start));
+    QVERIFY(!QFile::exists(u"-"_s));
+    if (option == u"--pdf"_s) {
+        // The same PDF as a file gets, outline included.
+        const QString piped = m_dir.filePath(u"piped.pdf"_s), file = m_dir.filePath(u"file.pdf"_s);
+        QFile f(piped);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(run.out);
+        f.close();
+        QVERIFY2(write("PDF", file) == 0, m_lastError());
+        QProcess check;
+        check.start(u"qpdf"_s, {u"--check"_s, piped});
+        QVERIFY(check.waitForFinished(30000));
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+        const auto outline = [](const QString &pdf) {
+            QProcess info;
+            info.start(u"qpdf"_s, {u"--json"_s, u"--json-key=outlines"_s, pdf});
+            info.waitForFinished(30000);
+            return QJsonDocument::fromJson(info.readAllStandardOutput()).object().value(u"outlines"_s);
+        };
+        QCOMPARE(outline(piped), outline(file));
+        QVERIFY(!outline(piped).toArray().isEmpty());
+    }
+}
+
+// `mkfifo f; cat f > out & report ... --json f`: the FIFO stays a FIFO and the reader
+// gets the whole file.
+void TestExportEndToEnd::fifoIsWrittenThroughAndStays()
+{
+    const QString fifo = m_dir.filePath(u"fila"_s);
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QByteArray read;
+    std::thread reader([&read, name = QFile::encodeName(fifo)] {
+        const int fd = ::open(name.constData(), O_RDONLY);
+        char buffer[65536];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            read.append(buffer, n);
+        ::close(fd);
+    });
+    const HostRun run = runHost(m_db, {u"--json"_s, fifo});
+    if (run.exitCode != 0) {
+        // Let the reader go.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader.join();
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo(fifo).exists());
+    struct stat st;
+    QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    const QJsonObject json = QJsonDocument::fromJson(read).object();
+    QCOMPARE(json.value(u"produtos"_s).toArray().size(), 2);
+    QVERIFY(run.out.contains(QByteArray(QByteArray("JSON gravado: ") + QFile::encodeName(fifo))));
+}
+
+void TestExportEndToEnd::plantDatabaseIsNeverAnOutput()
+{
+    const ino_t before = inodeOf(m_db);
+    for (const QString &output : QStringList{m_db, m_db + u"-wal"_s}) {
+        if (!QFile::exists(output))
+            continue;
+        const HostRun run = runHost(m_db, {u"--pdf"_s, output});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"é o banco de dados da planta aberto nesta sessão"_s), qPrintable(run.err));
+    }
+    // Through the C interface too, and the plant file is the one it was.
+    QCOMPARE(write("XLSX", m_db), 1);
+    QVERIFY(QString::fromLocal8Bit(m_lastError()).contains(u"banco de dados da planta"_s));
+    QCOMPARE(inodeOf(m_db), before);
+    QVERIFY2(write("JSON", m_dir.filePath(u"depois.json"_s)) == 0, m_lastError());
+}
+
+void TestExportEndToEnd::hostSaysWhenATextWasCut()
+{
+    // A product whose description is longer than a spreadsheet cell holds.
+    QTemporaryDir dir;
+    const QString db = reportfixture::create(dir.path());
+    QCOMPARE(QProcess::execute(u"sqlite3"_s, {db, u"UPDATE produto SET descricao = substr(hex(zeroblob(20000)), 1, "
+                                                   u"40000) WHERE codigo_produto = 77"_s}),
+             0);
+    const QString file = dir.filePath(u"longa.xlsx"_s);
+    const HostRun run = runHost(db, {u"--xlsx"_s, file});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList lines = QString::fromLocal8Bit(run.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), u"Planilha XLSX gravada: "_s + file);
+    QVERIFY2(lines.at(1).contains(u" textos com mais de 32.767 caracteres (o limite de uma célula) foram gravados "
+                                  u"cortados no limite e terminam com \"…\"."_s),
+             qPrintable(lines.at(1)));
 }
 
 QTEST_APPLESS_MAIN(TestExportEndToEnd)

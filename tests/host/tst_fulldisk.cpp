@@ -1,8 +1,8 @@
 // A full disk never costs a file and is never reported as success: the host program writes
-// the report's archive and PDF, and a new plant database, onto a disk without room for
-// them. The earlier file survives byte for byte, nothing is left behind, and the exit is 1
-// with the system's reason ("No space left on device", or its Portuguese words where the
-// module has loaded Qt's Portuguese messages).
+// the report's archive, PDF, JSON and workbook, and a new plant database, onto a disk
+// without room for them. The earlier file survives byte for byte, nothing is left behind,
+// and the exit is 1 with the reason in words a clerk understands ("não há espaço livre no
+// disco (ENOSPC)"; for the database, the system's reason as the database engine gives it).
 #include "fulldisk.h"
 #include "reports/reportfixture.h"
 
@@ -45,12 +45,14 @@ void TestFullDisk::initTestCase()
 
 void TestFullDisk::fullDiskKeepsTheEarlierFile_data()
 {
-    QTest::addColumn<QString>("output");  // "archive", "pdf" or "demo-db"
+    QTest::addColumn<QString>("output");  // the report command's option, or "demo-db"
     QTest::addColumn<qint64>("freeBytes");
     QTest::addRow("archive, disk already full") << u"archive"_s << qint64(0);
     QTest::addRow("archive larger than the free space") << u"archive"_s << qint64(4096);
     QTest::addRow("PDF, disk already full") << u"pdf"_s << qint64(0);
     QTest::addRow("PDF larger than the free space") << u"pdf"_s << qint64(4096);
+    QTest::addRow("JSON larger than the free space") << u"json"_s << qint64(1024);
+    QTest::addRow("XLSX, disk already full") << u"xlsx"_s << qint64(0);
     QTest::addRow("demo-db, disk already full") << u"demo-db"_s << qint64(0);
     QTest::addRow("demo-db larger than the free space") << u"demo-db"_s << qint64(64 * 1024);
 }
@@ -81,8 +83,7 @@ void TestFullDisk::fullDiskKeepsTheEarlierFile()
     } else {
         args = {u"report"_s, u"--server"_s, u"sqlite:"_s + m_db, u"--user"_s,
                 QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s,
-                u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s,
-                output == u"pdf"_s ? u"--pdf"_s : u"--archive"_s, file};
+                u"--date"_s, u"05/03/2024"_s, u"--destination"_s, u"10"_s, u"--"_s + output, file};
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"PREEMBARQUE_MODULE"_s, QStringLiteral(PREEMBARQUE_MODULE_PATH));
@@ -96,8 +97,11 @@ void TestFullDisk::fullDiskKeepsTheEarlierFile()
 
     QVERIFY2(host.exitStatus() == QProcess::NormalExit, qPrintable(context));
     QVERIFY2(host.exitCode() == 1, qPrintable(context));
-    QVERIFY2(err.contains(u"No space left on device"_s) || (!m_noSpace.isEmpty() && err.contains(m_noSpace)),
-             qPrintable(context));
+    if (output == u"demo-db"_s)
+        QVERIFY2(err.contains(u"No space left on device"_s) || (!m_noSpace.isEmpty() && err.contains(m_noSpace)),
+                 qPrintable(context));
+    else
+        QVERIFY2(err.contains(u"\": não há espaço livre no disco (ENOSPC)."_s), qPrintable(context));
     QVERIFY2(!out.contains(u"gravad"_s), qPrintable(context));
     if (output == u"demo-db"_s) {
         QVERIFY2(!QFile::exists(file), qPrintable(context));

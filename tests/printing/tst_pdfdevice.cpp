@@ -1,5 +1,6 @@
 // PDF output: real, searchable text in the embedded report font, at the laid-out places;
-// a path that cannot be written leaves nothing behind.
+// a path that cannot be written leaves nothing behind; a FIFO or a device is written
+// through and never replaced, and what can take no report is refused.
 #include "layoutfixture.h"
 
 #include "common/moduleerror.h"
@@ -13,6 +14,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +52,41 @@ QList<Word> words(const QString &bboxHtml)
     }
     return out;
 }
+
+// The file type of `path` itself (not what a link names), 0 when there is none.
+mode_t typeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// Makes `path` a file of `kind`; false when this process may not (device nodes need root).
+bool makeSpecial(const QString &kind, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"fifo"_s)
+        return ::mkfifo(name.constData(), 0600) == 0;
+    if (kind == u"folder"_s)
+        return QDir().mkdir(path);
+    if (kind == u"socket"_s) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+        const bool made = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        ::close(fd);
+        return made;
+    }
+    // The kernel's null and full devices, and a loop device's number: made beside the
+    // test's files, so a device that got replaced would cost nothing.
+    if (kind == u"null device"_s)
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (kind == u"full device"_s)
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    if (kind == u"block device"_s)
+        return ::mknod(name.constData(), S_IFBLK | 0600, makedev(7, 250)) == 0;
+    return false;
+}
 }
 
 class TestPdfDevice : public QObject
@@ -51,6 +95,8 @@ class TestPdfDevice : public QObject
 private Q_SLOTS:
     void textIsSearchableInTheEmbeddedFont();
     void unwritablePathLeavesNothing();
+    void outputThatIsNoRegularFile_data();
+    void outputThatIsNoRegularFile();
 };
 
 void TestPdfDevice::textIsSearchableInTheEmbeddedFont()
@@ -123,6 +169,80 @@ void TestPdfDevice::unwritablePathLeavesNothing()
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"taken.pdf"_s});
     QVERIFY(QDir(dir.filePath(u"taken.pdf"_s)).isEmpty());
+}
+
+void TestPdfDevice::outputThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");  // empty: written through
+    QTest::addRow("fifo") << u"fifo"_s << QString();
+    QTest::addRow("character device") << u"null device"_s << QString();
+    QTest::addRow("character device that is full") << u"full device"_s << u"não há espaço livre no disco (ENOSPC)"_s;
+    QTest::addRow("folder") << u"folder"_s << u"é uma pasta, não um arquivo (EISDIR)"_s;
+    QTest::addRow("socket") << u"socket"_s << u"é um socket; o relatório é gravado num arquivo comum"_s;
+    QTest::addRow("block device") << u"block device"_s << u"é um dispositivo de blocos"_s;
+}
+
+void TestPdfDevice::outputThatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    LayoutFixture f;
+    f.rows.setRows({u"N"_s}, {{u"x"_s}, {u"y"_s}});
+    f.report.detail()->setHeight(10);
+    LayoutFixture::fieldText(f.report.detail(), u"N"_s);
+    const PageModelPtr m = f.report.generate();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out"_s);
+    if (!makeSpecial(kind, path))
+        QSKIP(qPrintable(u"this process may not make a %1 (%2)"_s.arg(kind, QString::fromLocal8Bit(strerror(errno)))));
+    const mode_t type = typeOf(path);
+
+    // A FIFO's reader, as `cat FIFO > file` would be.
+    QByteArray read;
+    std::thread reader;
+    if (kind == u"fifo"_s) {
+        reader = std::thread([&read, name = QFile::encodeName(path)] {
+            const int fd = ::open(name.constData(), O_RDONLY);
+            char buffer[65536];
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                read.append(buffer, n);
+            ::close(fd);
+        });
+    }
+    QString error;
+    try {
+        PdfDevice::write(*m, path);
+    } catch (const ModuleError &e) {
+        error = e.message();
+    }
+    if (reader.joinable())
+        reader.join();
+    if (refusal.isEmpty()) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+        QVERIFY2(error.startsWith(u"Não foi possível gravar o arquivo PDF \""_s + path + u"\": "_s + refusal),
+                 qPrintable(error));
+    }
+    // Never replaced, and nothing left beside it.
+    QCOMPARE(typeOf(path), type);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden),
+             QStringList{u"out"_s});
+    if (kind == u"fifo"_s) {
+        // The whole PDF, outline included, in order.
+        QVERIFY(read.startsWith("%PDF-"));
+        QVERIFY(read.contains("/Outlines"));
+        QVERIFY(read.endsWith("%%EOF\n"));
+        const QString copy = dir.filePath(u"copy.pdf"_s);
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(read);
+        file.close();
+        QProcess check;
+        check.start(u"qpdf"_s, {u"--check"_s, copy});
+        QVERIFY(check.waitForFinished(30000));
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+    }
 }
 
 QTEST_MAIN(TestPdfDevice)

@@ -1,18 +1,26 @@
 // The report's data for other systems on the fixture database: the JSON beside the rows
-// the PDF shows, the workbook read back from its XML, the PDF's outline read back with
-// qpdf, and bad output that must fail clearly and leave an earlier file as it was.
+// the PDF shows, the workbook read back from its XML (the same under every locale), the
+// PDF's outline read back with qpdf (the same whichever way the PDF is written), and bad
+// output that must fail clearly and leave an earlier file as it was.
 #include "common/formatsettings.h"
 #include "common/moduleerror.h"
 #include "data/connection.h"
+#include "data/decimal.h"
+#include "framework/messagedialog.h"
+#include "framework/tcf_preview7.h"
 #include "printing/pagemodel.h"
+#include "printing/printerdevice.h"
 #include "printing/report.h"
+#include "printing/tppviewer.h"
 #include "reports/preembarquedados.h"
 #include "reports/preembarquequeries.h"
 #include "reports/relatoriojsonexport.h"
 #include "reports/relatorioxlsxexport.h"
 #include "reports/reportfixture.h"
+#include "reports/tdblookupcombobox.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +31,12 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QXmlStreamReader>
+
+#include <clocale>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using namespace reportfixture;
@@ -192,6 +205,53 @@ QStringList readStyleFormats(const QByteArray &xml)
     return out;
 }
 
+QStringList zipMembers(const QString &archive)
+{
+    QProcess p;
+    p.start(u"unzip"_s, {u"-Z1"_s, archive});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A C locale with a decimal comma, the plant's own: pt_BR.UTF-8 where it is installed,
+// else made with localedef into `folder` and found through LOCPATH. Empty when neither works.
+QByteArray brazilianLocale(const QString &folder)
+{
+    const QByteArray before = std::setlocale(LC_ALL, nullptr);
+    const auto works = [&before] {
+        const bool ok = std::setlocale(LC_ALL, "pt_BR.UTF-8") != nullptr;
+        std::setlocale(LC_ALL, before.constData());
+        return ok;
+    };
+    if (works())
+        return "pt_BR.UTF-8";
+    if (QProcess::execute(u"localedef"_s, {u"-i"_s, u"pt_BR"_s, u"-f"_s, u"UTF-8"_s, folder + u"/pt_BR.UTF-8"_s}) != 0)
+        return {};
+    qputenv("LOCPATH", QFile::encodeName(folder));
+    return works() ? "pt_BR.UTF-8" : QByteArray();
+}
+
+// Each bookmark of a PDF as "title, page, top", depth first, as qpdf reads them.
+QStringList outlineOf(const QString &pdf)
+{
+    QProcess qpdf;
+    qpdf.start(u"qpdf"_s, {u"--json"_s, u"--json-key=outlines"_s, pdf});
+    if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
+        return {u"unreadable"_s};
+    QStringList out;
+    const std::function<void(const QJsonArray &, int)> walk = [&](const QJsonArray &items, int depth) {
+        for (const QJsonValue &item : items) {
+            out << u"%1%2, page %3, top %4"_s.arg(QString(depth * 2, u' '), item[u"title"_s].toString())
+                       .arg(item[u"destpageposfrom1"_s].toInt())
+                       .arg(item[u"dest"_s][3].toDouble());
+            walk(item[u"kids"_s].toArray(), depth + 1);
+        }
+    };
+    walk(QJsonDocument::fromJson(qpdf.readAllStandardOutput()).object().value(u"outlines"_s).toArray(), 0);
+    return out;
+}
+
 // Days since 1899-12-30, as spreadsheets keep dates.
 QString serial(const QString &isoDate)
 {
@@ -213,7 +273,11 @@ private Q_SLOTS:
     void jsonKeepsTheSelectionAndExactNumbers_data();
     void jsonKeepsTheSelectionAndExactNumbers();
     void xlsxReadBackHasTypedCells();
+    void xlsxIsTheSameUnderEveryLocale();
+    void xlsxCutsTextsLongerThanACell_data();
+    void xlsxCutsTextsLongerThanACell();
     void pdfOutlineHasOneBookmarkPerProduct();
+    void pdfSavedInsteadOfPrintingIsTheReportsPdf();
     void badDataFailsBeforeAnythingIsWritten_data();
     void badDataFailsBeforeAnythingIsWritten();
     void unwritableOutputKeepsTheEarlierFile_data();
@@ -233,6 +297,9 @@ void TestRelatorioExports::initTestCase()
 {
     FormatSettings::current() = FormatSettings::brazilian();
     m_path = create(m_dir.path());
+    // No print server: a privileged loopback port where nothing listens.
+    qputenv("CUPS_SERVER", "127.0.0.1:1");
+    MessageDialog::setHandler([](QWidget *, QMessageBox::Icon, const QString &text) { QFAIL(qPrintable(text)); });
 }
 
 void TestRelatorioExports::init()
@@ -422,6 +489,81 @@ void TestRelatorioExports::xlsxReadBackHasTypedCells()
     QCOMPARE(orders.value(u"G4"_s).value.toDouble(), 57.745);
 }
 
+void TestRelatorioExports::xlsxIsTheSameUnderEveryLocale()
+{
+    PreEmbarqueDados data = readData();
+    // A weight the database kept in binary floating point: the cell is the decimal the
+    // report shows.
+    const int peso = int(data.relatorio.fields.indexOf(u"PESO"_s));
+    QVERIFY(peso >= 0);
+    data.relatorio.rows[0][peso] = QVariant::fromValue(Decimal::parse(u"557.4450000000004"));
+
+    const QByteArray brazil = brazilianLocale(m_dir.path());
+    if (brazil.isEmpty())
+        QSKIP("no pt_BR.UTF-8 locale here, and localedef cannot make one (install Debian's locales package)");
+    const QByteArray before = std::setlocale(LC_ALL, nullptr);
+    const auto restore = qScopeGuard([&before] { std::setlocale(LC_ALL, before.constData()); });
+    const QString inC = m_dir.filePath(u"c.xlsx"_s), inBrazil = m_dir.filePath(u"pt_BR.xlsx"_s);
+    QVERIFY(std::setlocale(LC_ALL, "C"));
+    RelatorioXlsxExport::write(data, inC);
+    QVERIFY(std::setlocale(LC_ALL, brazil.constData()));
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%g", 0.5);
+    QCOMPARE(QByteArray(probe), QByteArray("0,5"));  // printf's numbers have a decimal comma here
+    RelatorioXlsxExport::write(data, inBrazil);
+    std::setlocale(LC_ALL, before.constData());
+
+    // Every part byte for byte, but the time the document was made.
+    const QStringList members = zipMembers(inC);
+    QVERIFY(members.contains(u"xl/worksheets/sheet1.xml"_s) && members.contains(u"xl/styles.xml"_s));
+    QCOMPARE(zipMembers(inBrazil), members);
+    for (const QString &member : members)
+        if (member != u"docProps/core.xml"_s)
+            QVERIFY2(unzip(inBrazil, member) == unzip(inC, member), qPrintable(member));
+
+    // The numbers read back: weights with their three places, widths and margins.
+    const QStringList strings = readStrings(unzip(inBrazil, u"xl/sharedStrings.xml"_s));
+    const QMap<QString, Cell> orders = readSheet(unzip(inBrazil, u"xl/worksheets/sheet2.xml"_s), strings);
+    QCOMPARE(orders.value(u"E1"_s).value, u"Peso"_s);
+    bool ok = false;
+    QCOMPARE(orders.value(u"E2"_s).value.toDouble(&ok), 557.445);
+    QVERIFY(ok);
+    const QByteArray sheet = unzip(inBrazil, u"xl/worksheets/sheet1.xml"_s);
+    QVERIFY(sheet.contains("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\""));
+    const QRegularExpression badNumber(u"(width|<v)[=>]\"?[0-9]+,[0-9]"_s);
+    QVERIFY(!badNumber.match(QString::fromUtf8(sheet)).hasMatch());
+}
+
+void TestRelatorioExports::xlsxCutsTextsLongerThanACell_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    const qsizetype limit = RelatorioXlsxExport::CellLimit;
+    QTest::addRow("at the limit") << QString(limit, u'x') << QString(limit, u'x');
+    QTest::addRow("one over") << QString(limit + 1, u'x') << QString(limit - 1, u'x') + u'…';
+    QTest::addRow("a megabyte") << QString(1 << 20, u'x') << QString(limit - 1, u'x') + u'…';
+    // A character outside the basic plane is never cut in half.
+    QTest::addRow("a pair of halves at the cut") << QString(limit - 2, u'x') + u"😀"_s + QString(10, u'y')
+                                                 << QString(limit - 2, u'x') + u'…';
+}
+
+void TestRelatorioExports::xlsxCutsTextsLongerThanACell()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    PreEmbarqueDados data = readData();
+    const int code = int(data.registroFields.indexOf(u"CODIGO_RASTREABILIDADE"_s));
+    QVERIFY(code >= 0);
+    data.produtos[0].registros.rows[0][code] = text;
+    const QString file = m_dir.filePath(u"longo.xlsx"_s);
+    QCOMPARE(RelatorioXlsxExport::write(data, file), text == written ? 0 : 1);
+    const QStringList strings = readStrings(unzip(file, u"xl/sharedStrings.xml"_s));
+    const QMap<QString, Cell> cells = readSheet(unzip(file, u"xl/worksheets/sheet1.xml"_s), strings);
+    QCOMPARE(cells.value(u"F1"_s).value, u"No. Código de Rastreabilidade"_s);
+    QCOMPARE(cells.value(u"F2"_s).value.size(), written.size());
+    QVERIFY(cells.value(u"F2"_s).value == written);
+}
+
 void TestRelatorioExports::pdfOutlineHasOneBookmarkPerProduct()
 {
     const QString file = m_dir.filePath(u"saida.pdf"_s);
@@ -449,6 +591,45 @@ void TestRelatorioExports::pdfOutlineHasOneBookmarkPerProduct()
     const QJsonArray empty = parse(qpdf.readAllStandardOutput()).value(u"outlines"_s).toArray();
     QCOMPARE(empty.size(), 1);
     QVERIFY(empty[0][u"kids"_s].toArray().isEmpty());
+}
+
+void TestRelatorioExports::pdfSavedInsteadOfPrintingIsTheReportsPdf()
+{
+    const QString written = m_dir.filePath(u"saida.pdf"_s);
+    QVERIFY(!write(u"PDF"_s).isEmpty());
+    const QStringList outline = outlineOf(written);
+    QCOMPARE(outline.size(), 3);
+    QCOMPARE(outline.value(1).section(u',', 0, 0), u"  88 - Alcatra"_s);
+
+    // With no printer, the person answers "Salvar em PDF..." with these files.
+    QString saveAs;
+    PrinterDevice::setNoPrinterHook([&saveAs](QWidget *, const QString &) { return saveAs; });
+    const auto noHook = qScopeGuard([] { PrinterDevice::setNoPrinterHook({}); });
+    m_form->show();
+    m_form->cxDateEditData()->setDate(QDate(2024, 3, 5));
+    m_form->DBLookupComboBox1()->setKeyValue(China);
+
+    // The report window's print button.
+    saveAs = m_dir.filePath(u"janela.pdf"_s);
+    QTest::mouseClick(m_form->B_Imprime(), Qt::LeftButton);
+    QCOMPARE(outlineOf(saveAs), outline);
+
+    // The preview's print button.
+    saveAs = m_dir.filePath(u"visualizacao.pdf"_s);
+    QTimer::singleShot(0, this, [] {
+        TCF_Preview7 *preview = CF_Preview7;
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->ppViewer1()->pagesComplete());
+        QTest::mouseClick(preview->B_Imprime(), Qt::LeftButton);
+        QTest::mouseClick(preview->B_Sair(), Qt::LeftButton);
+    });
+    QTimer::singleShot(20000, this, [] {
+        if (CF_Preview7)
+            CF_Preview7->close();
+    });
+    QTest::mouseClick(m_form->B_Visualiza(), Qt::LeftButton);
+    QTRY_VERIFY(!CF_Preview7);
+    QCOMPARE(outlineOf(saveAs), outline);
 }
 
 void TestRelatorioExports::badDataFailsBeforeAnythingIsWritten_data()

@@ -1,5 +1,5 @@
 // Block-buffered reads for qpdf: sequential parsing costs one read per block.
-#include "reports/pdffileinput.h"
+#include "printing/pdffileinput.h"
 
 #include "common/moduleerror.h"
 

@@ -1,8 +1,8 @@
 // The outline tree as PDF objects made with qpdf, appended as an incremental update.
-#include "reports/pdfoutline.h"
+#include "printing/pdfoutline.h"
 
 #include "common/moduleerror.h"
-#include "reports/pdffileinput.h"
+#include "printing/pdffileinput.h"
 
 #include <QFile>
 
@@ -181,9 +181,10 @@ constexpr qint64 kCopyChunk = 1 << 20;
 
 } // namespace
 
-void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
-                     const std::function<void(QByteArrayView)> &write)
+PdfOutline::Update PdfOutline::update(const QString &path, const QList<PdfBookmark> &bookmarks)
 {
+    if (bookmarks.isEmpty())
+        return {};
     QFile file(path);
     const auto readFailed = [&] {
         throw ModuleError(u"Não foi possível ler o PDF \"%1\": %2"_s.arg(path, file.errorString()));
@@ -191,44 +192,54 @@ void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
     if (!file.open(QIODevice::ReadOnly))
         readFailed();
     const qint64 size = file.size();
-    QByteArray update;     // appended to the file's own bytes
-    QByteArray wholeFile;  // instead of them, for a file that cannot take an update
-    if (!bookmarks.isEmpty()) {
-        try {
-            // qpdf reads the objects it needs from the file, not the page contents.
-            QPDF doc;
-            doc.setSuppressWarnings(true);
-            doc.processInputSource(std::make_shared<PdfFileInput>(path));
-            const std::vector<QPDFObjectHandle> changed = buildOutline(doc, bookmarks);
-            const qint64 tailStart = std::max<qint64>(0, size - kTailBytes);
-            if (!file.seek(tailStart))
-                readFailed();
-            const QByteArray tail = file.read(size - tailStart);
-            const qint64 xref = lastXref(tail, size);
-            QByteArray head;
-            if (xref >= 0 && file.seek(xref))
-                head = file.read(4);
-            if (head == "xref" && doc.getRoot().isIndirect()) {
-                const bool newline = tail.endsWith('\n');
-                update = updateBytes(size + (newline ? 0 : 1), xref, doc, changed);
-                if (!newline)
-                    update.prepend('\n');
-            } else {
-                wholeFile = rewritten(doc);
-            }
-        } catch (const ModuleError &) {
-            throw;  // the file's own read error, said as it is
-        } catch (const std::exception &e) {
-            outlineFailed(e);
+    Update result;
+    try {
+        // qpdf reads the objects it needs from the file, not the page contents.
+        QPDF doc;
+        doc.setSuppressWarnings(true);
+        doc.processInputSource(std::make_shared<PdfFileInput>(path));
+        const std::vector<QPDFObjectHandle> changed = buildOutline(doc, bookmarks);
+        const qint64 tailStart = std::max<qint64>(0, size - kTailBytes);
+        if (!file.seek(tailStart))
+            readFailed();
+        const QByteArray tail = file.read(size - tailStart);
+        const qint64 xref = lastXref(tail, size);
+        QByteArray head;
+        if (xref >= 0 && file.seek(xref))
+            head = file.read(4);
+        if (head == "xref" && doc.getRoot().isIndirect()) {
+            const bool newline = tail.endsWith('\n');
+            result.bytes = updateBytes(size + (newline ? 0 : 1), xref, doc, changed);
+            if (!newline)
+                result.bytes.prepend('\n');
+        } else {
+            result.bytes = rewritten(doc);
+            result.whole = true;
         }
-        if (!wholeFile.isEmpty()) {
-            write(wholeFile);
-            return;
-        }
+    } catch (const ModuleError &) {
+        throw;  // the file's own read error, said as it is
+    } catch (const std::exception &e) {
+        outlineFailed(e);
+    }
+    return result;
+}
+
+void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
+                     const std::function<void(QByteArrayView)> &write)
+{
+    const Update made = update(path, bookmarks);
+    if (made.whole) {
+        write(made.bytes);
+        return;
     }
     // The file's own bytes go through as they are, a piece at a time.
-    if (!file.seek(0))
+    QFile file(path);
+    const auto readFailed = [&] {
+        throw ModuleError(u"Não foi possível ler o PDF \"%1\": %2"_s.arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly))
         readFailed();
+    const qint64 size = file.size();
     QByteArray chunk;
     for (qint64 done = 0; done < size; done += chunk.size()) {
         chunk = file.read(std::min(kCopyChunk, size - done));
@@ -236,6 +247,6 @@ void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
             readFailed();
         write(chunk);
     }
-    if (!update.isEmpty())
-        write(update);
+    if (!made.bytes.isEmpty())
+        write(made.bytes);
 }

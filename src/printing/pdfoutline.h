@@ -21,6 +21,16 @@ struct PdfBookmark
 class PdfOutline
 {
 public:
+    // What gives the PDF file at `path` `bookmarks` as its outline: bytes to append to the
+    // file (an incremental update), or, with `whole`, the whole new file for one whose last
+    // cross-reference is not a classic table. Nothing for no bookmarks. Throws as add().
+    struct Update
+    {
+        QByteArray bytes;
+        bool whole = false;
+    };
+    static Update update(const QString &path, const QList<PdfBookmark> &bookmarks);
+
     // The PDF file at `path` with `bookmarks` as its outline, replacing any it had, and set
     // to open with the outline shown; every bookmark is open, and one whose page the file
     // lacks is left out. The result is handed to `write` a piece at a time, so a large file
