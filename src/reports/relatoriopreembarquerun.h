@@ -6,7 +6,6 @@
 
 #include "printing/printerdevice.h"
 
-#include <QHash>
 #include <QString>
 #include <memory>
 

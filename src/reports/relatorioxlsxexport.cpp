@@ -408,7 +408,9 @@ private:
         }
         default: {
             // A weight as the report shows it: a value the database kept in binary floating
-            // point (557.4450000000001) goes in as the three places the report prints.
+            // point (57.74500000000001) goes in as the three places the report prints. The
+            // library writes the double with 16 digits ("557.4450000000001" for 557.445),
+            // which reads back as the same double.
             Decimal number = value.value<Decimal>();
             if (style == Style::Weight && number.scale() > 3)
                 number = number.rescaled(3);
