@@ -53,12 +53,13 @@ int main(int argc, char **argv)
     try {
         const Day day = heaviestDay(path);
         QTemporaryDir dir;
+        // Before the module is loaded: it takes the role password out of the environment.
+        FloorReport floor(path, day);
         const ModuleFunctions module;
         module.connect(path, day);
         const QString pdf = dir.filePath(u"report.pdf"_s), archive = dir.filePath(u"report.raf"_s);
         const QString floorPdf = dir.filePath(u"floor.pdf"_s);
 
-        FloorReport floor(path, day);
         Samples wholePdf, wholeArchive, floorSeconds, statements, drawing, ratio;
         Samples pdfGrowth, archiveGrowth;
         QStringList left;

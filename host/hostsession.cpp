@@ -59,9 +59,10 @@ int connectModule(ModuleLoader &module, const QString &server, const QString &us
 int finishModule(ModuleLoader &module, int status)
 {
     if (status != 0) {
-        const QString message = module.lastError();
+        // Said before LibExit: a message box then uses the module's application object and
+        // its display connection instead of opening another one.
+        printError(module.lastError());
         module.LibExit();
-        printError(message);
         return 1;
     }
     if (module.LibExit() != 0) {

@@ -279,7 +279,7 @@ QString TestHostProgram::display()
         return {};
     m_xvfb.setChildProcessModifier([fds] { ::close(fds[0]); ::fcntl(fds[1], F_SETFD, 0); });
     m_xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, QString::number(fds[1]), u"-screen"_s, u"0"_s, u"1024x768x24"_s,
-                             u"-nolisten"_s, u"tcp"_s});
+                             u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
     ::close(fds[1]);
     QByteArray number;
     char c;
