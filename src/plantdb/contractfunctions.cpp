@@ -9,9 +9,7 @@
 
 #include <QDateTime>
 #include <sqlite3.h>
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -94,10 +92,10 @@ void kervaSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
         PasswordHash stored;
         if (q.step()) {
             stored.salt = q.blob(0);
-            stored.iterations = int(std::clamp<qint64>(q.int64(1), 0, std::numeric_limits<int>::max()));
+            stored.iterations = q.int64(1);
             stored.hash = q.blob(2);
         }
-        if (!stored.matches(valueText(argv[0]))) {
+        if (!stored.matches(valueText(argv[0]), u"do papel "_s + QLatin1StringView(kRoleName))) {
             resultError(ctx, refused);
             return;
         }

@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +47,7 @@ void checkLogin(sqlite3 *db, const QString &user, const QString &password)
     PasswordHash stored;
     if (q.step()) {
         stored.salt = q.blob(0);
-        stored.iterations = int(std::clamp<qint64>(q.int64(1), 0, std::numeric_limits<int>::max()));
+        stored.iterations = q.int64(1);
         stored.hash = q.blob(2);
     }
     // An unknown user costs as much as a wrong password, so names cannot be probed.
@@ -57,7 +55,7 @@ void checkLogin(sqlite3 *db, const QString &user, const QString &password)
         PasswordHash::spendVerificationTime(password);
         throw ModuleError(u"ORA-01017: invalid username/password; logon denied"_s);
     }
-    if (!stored.matches(password))
+    if (!stored.matches(password, u"do usuário %1"_s.arg(normalizedUserName(user))))
         throw ModuleError(u"ORA-01017: invalid username/password; logon denied"_s);
 }
 

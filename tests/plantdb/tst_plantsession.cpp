@@ -329,6 +329,82 @@ private Q_SLOTS:
         QVERIFY(!stored.matches(u"Senha2025"_s));
     }
 
+    // A crafted row that asks for hours of hashing or gigabytes of memory is refused before
+    // any hashing, for the user's login as for the role, with a message that says why.
+    void storedHashBeyondTheLimitsIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<qint64>("iterations");
+        QTest::addColumn<QByteArray>("hash");
+        QTest::addColumn<QString>("excess");
+        const QByteArray tail = "$MvJaMkFRicfISIMKnpTjsg$INS5Ok6VBKBrcoFKxLRDn/Dhnh6Om55txJJpjA1ir4E";
+        const QByteArray pbkdf2(32, 'x');
+        const struct {
+            const char *name;
+            qint64 iterations;
+            QByteArray hash;
+            QString excess;
+        } rows[] = {
+            {"PBKDF2 2^31-1 iterations", 2147483647, pbkdf2, u"2147483647 iterações do PBKDF2"_s},
+            {"PBKDF2 just over the limit", 1000001, pbkdf2, u"1000001 iterações do PBKDF2"_s},
+            {"PBKDF2 beyond 32 bits", Q_INT64_C(1) << 40, pbkdf2, u"1099511627776 iterações do PBKDF2"_s},
+            {"Argon2id t=2^32-1", 0, "$argon2id$v=19$m=19456,t=4294967295,p=1" + tail,
+             u"t=4294967295 passagens do Argon2"_s},
+            {"Argon2id t just over", 0, "$argon2id$v=19$m=19456,t=11,p=1" + tail,
+             u"t=11 passagens do Argon2"_s},
+            {"Argon2id 4 GiB", 0, "$argon2id$v=19$m=4194304,t=2,p=1" + tail,
+             u"m=4194304 KiB de memória do Argon2"_s},
+            {"Argon2id beyond 64 bits", 0, "$argon2id$v=19$m=99999999999999999999999,t=2,p=1" + tail,
+             u"m=18446744073709551615 KiB"_s},
+            {"Argon2id 255 lanes", 0, "$argon2id$v=19$m=19456,t=2,p=255" + tail,
+             u"p=255 linhas paralelas do Argon2"_s},
+            {"Argon2i without version", 0, "$argon2i$m=19456,t=99,p=1" + tail,
+             u"t=99 passagens do Argon2"_s},
+        };
+        for (const char *table : {"kerva_usuario", "kerva_papel"}) {
+            for (const auto &r : rows) {
+                QTest::addRow("%s, %s", table, r.name) << QString::fromLatin1(table) << r.iterations
+                                                       << r.hash << r.excess;
+            }
+        }
+    }
+
+    void storedHashBeyondTheLimitsIsRefusedAtOnce()
+    {
+        QFETCH(QString, table);
+        QFETCH(qint64, iterations);
+        QFETCH(QByteArray, hash);
+        QFETCH(QString, excess);
+        const QString path = fx.dir.filePath(u"crafted.db"_s);
+        plantdb::removeDatabaseFiles(path);
+        plantdb::createPlantDatabase(path, fx.user, fx.password, fx.rolePassword, {1},
+                                     plantdb::HashCost::TestMinimum);
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        QCOMPARE(scalar(raw, u"update "_s + table + u" set sal = x'00112233', iteracoes = ?, hash = ?"
+                                                    " returning 'ok'"_s,
+                        {iterations, hash}),
+                 u"ok"_s);
+        sqlite3_close(raw);
+
+        const bool user = table == u"kerva_usuario"_s;
+        sqlite3 *session = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
+        QString message;
+        try {
+            plantdb::prepareSession(session, path, fx.user, fx.password);
+            message = scalar(session, u"select kerva_set_role(?)"_s, {fx.rolePassword});
+        } catch (const ModuleError &e) {
+            message = e.message();
+        }
+        sqlite3_close(session);
+        const QString owner = user ? u"O hash da senha do usuário TESTER"_s
+                                   : u"error: O hash da senha do papel KERVA_USER"_s;
+        QVERIFY2(message.startsWith(owner), qPrintable(message));
+        QVERIFY2(message.contains(excess), qPrintable(message));
+        QVERIFY2(message.contains(u"o acesso foi recusado"_s), qPrintable(message));
+    }
+
     // The file holds password hashes and every plant row: its owner alone may read it.
     void newDatabaseIsReadableByItsOwnerOnly()
     {
