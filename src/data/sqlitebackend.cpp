@@ -4,6 +4,7 @@
 
 #include "common/moduleerror.h"
 #include "data/connection.h"
+#include "data/databasemessage.h"
 #include "data/decimal.h"
 #include "data/localtimecache.h"
 
@@ -14,9 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The contract routines raise Oracle's errors, which read as Oracle's do through the
+// other engine.
 [[noreturn]] void engineError(sqlite3 *db)
 {
-    throw ModuleError(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw ModuleError(readableDatabaseMessage(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 struct Stmt
