@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -403,6 +405,61 @@ private Q_SLOTS:
         QVERIFY2(message.startsWith(owner), qPrintable(message));
         QVERIFY2(message.contains(excess), qPrintable(message));
         QVERIFY2(message.contains(u"o acesso foi recusado"_s), qPrintable(message));
+    }
+
+    // The plant file deleted or replaced after the login was checked and before the
+    // attaches: the connect fails with a clear message, never creates a file, and never
+    // reads one file under some names and another under others.
+    void fileReplacedDuringTheConnectIsRefused_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::addRow("deleted with its journal files") << false;
+        QTest::addRow("another plant file renamed over it") << true;
+    }
+
+    void fileReplacedDuringTheConnectIsRefused()
+    {
+        QFETCH(bool, replaced);
+        const QString path = fx.dir.filePath(u"replaced.db"_s);
+        const QString other = fx.dir.filePath(u"other.db"_s);
+        for (const QString &p : {path, other})
+            plantdb::removeDatabaseFiles(p);
+        for (const QString &p : {path, other})
+            plantdb::createPlantDatabase(p, fx.user, fx.password, fx.rolePassword, {1},
+                                         plantdb::HashCost::TestMinimum);
+        QFile otherFile(other);
+        QVERIFY(otherFile.open(QIODevice::ReadOnly));
+        const QByteArray otherBytes = otherFile.readAll();
+        otherFile.close();
+
+        plantdb::setBeforeAttachForTesting([&] {
+            if (replaced)
+                QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+            else
+                plantdb::removeDatabaseFiles(path);
+        });
+        // Opened as Qt's driver opens it: a name it may not find, it would create.
+        sqlite3 *handle = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+        QString message;
+        try {
+            plantdb::prepareSession(handle, path, fx.user, fx.password);
+        } catch (const ModuleError &e) {
+            message = e.message();
+        }
+        plantdb::setBeforeAttachForTesting({});
+        sqlite3_close(handle);
+        QCOMPARE(message, path + u": o arquivo do banco da planta foi apagado ou trocado durante a "
+                                 "conexão; conecte de novo"_s);
+        if (replaced) {
+            QFile now(path);
+            QVERIFY(now.open(QIODevice::ReadOnly));
+            QCOMPARE(now.readAll(), otherBytes);
+        } else {
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QVERIFY2(!QFile::exists(path + QLatin1StringView(suffix)), suffix);
+        }
     }
 
     // The file holds password hashes and every plant row: its owner alone may read it.
