@@ -71,7 +71,8 @@ private Q_SLOTS:
     void recordTypeTexts();
     void companyAndDestinationLists();
     void runReadsOneSnapshotWhileThePlantWrites();
-    void writerHoldingTheFileLongerThanTheBusyTimeoutLocksTheRunOut();
+    void writerHoldingTheFileForTheWholeRunDoesNotHoldItUp_data();
+    void writerHoldingTheFileForTheWholeRunDoesNotHoldItUp();
     void fileThatMayOnlyBeReadGetsOneReadTransaction_data();
     void fileThatMayOnlyBeReadGetsOneReadTransaction();
 
@@ -466,27 +467,55 @@ void TestReportQueries::runReadsOneSnapshotWhileThePlantWrites()
     queries.endRun();
 }
 
-// The run waits for a writer that holds the file as long as any statement would, then
-// fails with the engine's clear message and leaves the session usable.
-void TestReportQueries::writerHoldingTheFileLongerThanTheBusyTimeoutLocksTheRunOut()
+// A plant writer holding the file's write lock for as long as the whole run takes (far
+// beyond the busy timeout) neither holds the run up nor changes what it reads: the run
+// equals a solo run, and the writer commits at once afterwards, since the run never
+// takes the write lock itself.
+void TestReportQueries::writerHoldingTheFileForTheWholeRunDoesNotHoldItUp_data()
 {
+    QTest::addColumn<QByteArray>("begin");
+    QTest::addRow("BEGIN EXCLUSIVE") << QByteArray("BEGIN EXCLUSIVE");
+    QTest::addRow("long write transaction") << QByteArray("BEGIN IMMEDIATE");
+}
+
+void TestReportQueries::writerHoldingTheFileForTheWholeRunDoesNotHoldItUp()
+{
+    QFETCH(QByteArray, begin);
     const QString path = copyOfFixture(u"locked.db"_s);
     QVERIFY(!path.isEmpty());
-    auto connection = fx::connect(path);
-    PreEmbarqueQueries queries(connection.get());
-    PlantWriter writer(path);
-    QCOMPARE(writer.exec("BEGIN IMMEDIATE; DELETE FROM item_pedido_lote"), SQLITE_OK);
-    QString message;
-    try {
+    const auto run = [](Connection &connection) {
+        PreEmbarqueQueries queries(&connection);
         queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+        queries.openReportRows(fx::Company, ShippingDay, fx::China, 0);
+        QList<QStringList> result = fx::rows(*queries.Q_Relatorio());
+        for (const double product : {fx::Picanha, fx::Alcatra}) {
+            queries.openRecords(product);
+            result += fx::rows(*queries.Q_Registros());
+        }
+        result.append(QStringList{u"keys"_s, QString::number(fx::keySet(connection, 1).size()),
+                                  QString::number(fx::keySet(connection, 2).size())});
+        queries.endRun();
+        return result;
+    };
+    auto solo = fx::connect(path);
+    const QList<QStringList> expected = run(*solo);
+    QVERIFY(expected.size() > 10);
+
+    auto connection = fx::connect(path);
+    PlantWriter writer(path);
+    const QByteArray write = begin + "; DELETE FROM item_pedido_lote; DELETE FROM lote_entrada";
+    QCOMPARE(writer.exec(write.constData()), SQLITE_OK);
+    QList<QStringList> actual;
+    try {
+        actual = run(*connection);
     } catch (const ModuleError &e) {
-        message = e.message();
+        QFAIL(qPrintable(e.message()));
     }
-    QCOMPARE(message, u"database is locked"_s);
-    QCOMPARE(writer.exec("ROLLBACK"), SQLITE_OK);
-    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
-    QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{300, 301}));
-    queries.endRun();
+    QCOMPARE(writer.exec("COMMIT"), SQLITE_OK);
+    QCOMPARE(actual, expected);
+    // The next run sees the commit.
+    const QList<QStringList> after = run(*connection);
+    QCOMPARE(after, (QList<QStringList>{QStringList{u"keys"_s, u"0"_s, u"0"_s}}));
 }
 
 // Makes `path` a file this process may only read, and returns the name to read it by:

@@ -2,6 +2,6 @@
 -- ifnull: Oracle's || skips a null operand, SQLite's would null the whole text.
 SELECT /*PRG# 8469*/ codigo_empresa AS CODIGO_EMPRESA,
        '(' || to_char(codigo_empresa, '09') || ') ' || ifnull(razao_social, '') AS RAZAO_SOCIAL
-  FROM kerva_fis.empresa
+  FROM main.empresa
  WHERE kerva_permissao_empresa(empresa.codigo_empresa) = 1
  ORDER BY empresa.razao_social NULLS LAST

@@ -1,15 +1,16 @@
 -- Production-table key set (1): the production tables behind the chosen orders.
 -- "x IS NOT NULL AND (:x = 0 OR x = :x)" is decode(:x, 0, x, :x) in a form the planner can use.
+-- The plant's tables are named through main, the schema that holds the run's snapshot.
 DELETE FROM kerva.clausula_in WHERE chave = 1;
 INSERT INTO kerva.clausula_in (chave, numero)
 SELECT DISTINCT 1, t.id_tabela_pcp
-  FROM kerva_ven.pedido p,
-       kerva_ven.item_pedido ip,
-       kerva_ven.ordem_venda ov,
-       kerva_pec.destino_abate d,
-       kerva_ven.item_pedido_lote ipl,
-       kerva_pcp.lote_entrada l,
-       kerva_pcp.tabela_pcp t
+  FROM main.pedido p,
+       main.item_pedido ip,
+       main.ordem_venda ov,
+       main.destino_abate d,
+       main.item_pedido_lote ipl,
+       main.lote_entrada l,
+       main.tabela_pcp t
  WHERE d.id_destino_abate = ov.id_destino_abate
    AND ov.id_ordem_venda = ip.id_ordem_venda
    AND p.sequencial_pedido = ip.sequencial_pedido

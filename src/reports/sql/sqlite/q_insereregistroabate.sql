@@ -2,16 +2,17 @@
 -- lots dated on the programmed day of a table whose line has process type M.
 -- Key set 1 is joined rather than tested with EXISTS so that the small key set drives the
 -- search: grouping, DISTINCT and UNION leave each lot once either way.
+-- The plant's tables are named through main, the schema that holds the run's snapshot.
 DELETE FROM kerva.clausula_in WHERE chave = 2;
 INSERT INTO kerva.clausula_in (chave, numero)
 SELECT 2 AS chave, la.id_lote_abate AS numero
   FROM kerva.clausula_in c,
-       kerva_pcp.ordem_producao o,
-       kerva_pec.pesagem_desossa p,
-       kerva_pcp.lote_entrada l,
-       kerva_pcp.quarteio q,
-       kerva_pec.registro_abate r,
-       kerva_pec.lote_abate la
+       main.ordem_producao o,
+       main.pesagem_desossa p,
+       main.lote_entrada l,
+       main.quarteio q,
+       main.registro_abate r,
+       main.lote_abate la
  WHERE c.chave = 1
    AND c.numero = o.id_tabela_pcp
    AND o.id_ordem_producao = p.id_ordem_producao
@@ -23,10 +24,10 @@ SELECT 2 AS chave, la.id_lote_abate AS numero
 UNION
 SELECT DISTINCT 2 AS chave, la.id_lote_abate AS numero
   FROM kerva.clausula_in c,
-       kerva_pcp.tabela_pcp t,
-       kerva_pcp.linha_producao lp,
-       kerva_pec.lote_abate la,
-       kerva_pec.ordem_compra_gado oc
+       main.tabela_pcp t,
+       main.linha_producao lp,
+       main.lote_abate la,
+       main.ordem_compra_gado oc
  WHERE c.chave = 1
    AND c.numero = t.id_tabela_pcp
    AND oc.id_ordem_compra_gado = la.id_ordem_compra_gado

@@ -3,6 +3,7 @@
 -- Every group is kept (UNION ALL) and summed by the outer aggregation, so groups of one
 -- type that share all columns are all counted. Weights are summed in whole grams so that
 -- "stock left" is exactly zero when everything was shipped.
+-- The plant's tables are named through main, the schema that holds the run's snapshot.
 WITH
 -- Slaughter records per day and company, with the four pairwise comparisons counted once
 -- for all slaughter-side types: the outer sums make the finer grouping unnecessary.
@@ -16,9 +17,9 @@ abate AS MATERIALIZED (
          sum(CASE WHEN r.procedencia_calha = r.procedencia_final THEN 1 ELSE 0 END) AS calha_final,
          sum(CASE WHEN r.procedencia_final = r.procedencia_camara THEN 1 ELSE 0 END) AS final_camara
     FROM kerva.clausula_in c,
-         kerva_pec.registro_abate r,
-         kerva_pec.lote_abate la,
-         kerva_fis.empresa emp
+         main.registro_abate r,
+         main.lote_abate la,
+         main.empresa emp
    WHERE c.chave = 2
      AND r.id_lote_abate = c.numero
      AND la.id_lote_abate = r.id_lote_abate
@@ -28,7 +29,7 @@ abate AS MATERIALIZED (
 -- Type 2 joins every plant-parameter row of the company, so each record counts once per row.
 parametros AS MATERIALIZED (
   SELECT par.codigo_empresa, count(*) AS linhas
-    FROM kerva_pec.parametros par
+    FROM main.parametros par
    GROUP BY par.codigo_empresa
 ),
 -- Entry lots of the product per slaughter day, code and print time (kept as a date for
@@ -39,8 +40,8 @@ desossa AS MATERIALIZED (
          l.data_impressa,
          count(*) AS volumes,
          ifnull(sum(CAST(round(l.peso * 1000) AS INTEGER)), 0) AS peso_g
-    FROM kerva_pcp.lote_entrada l,
-         kerva_pcp.item_tabela_pcp it,
+    FROM main.lote_entrada l,
+         main.item_tabela_pcp it,
          kerva.clausula_in c
    WHERE l.sequencial_produto = :sequencial_produto
      AND l.id_item_tabela_pcp = it.id_item_tabela_pcp
@@ -55,9 +56,9 @@ expedicao AS MATERIALIZED (
          l.data_impressa,
          count(*) AS volumes,
          ifnull(sum(CAST(round(l.peso * 1000) AS INTEGER)), 0) AS peso_g
-    FROM kerva_pcp.lote_entrada l,
-         kerva_pcp.item_tabela_pcp it,
-         kerva_ven.item_pedido_lote ipl,
+    FROM main.lote_entrada l,
+         main.item_tabela_pcp it,
+         main.item_pedido_lote ipl,
          kerva.clausula_in c
    WHERE l.sequencial_produto = :sequencial_produto
      AND ipl.id_item_pedido_lote = l.id_item_pedido_lote

@@ -1,5 +1,6 @@
 -- Report rows: one per product and order, with the product's totals over all its orders.
 -- Weights are summed in whole grams so that totals are exact, as with decimal numbers.
+-- The plant's tables are named through main, the schema that holds the run's snapshot.
 SELECT v.sequencial_produto AS AGRUPAMENTO,
        v.estabelecimento AS ESTABELECIMENTO,
        v.localizacao AS LOCALIZACAO,
@@ -37,13 +38,13 @@ SELECT v.sequencial_produto AS AGRUPAMENTO,
                        d.descricao AS descricao_destino,
                        count(1) AS quantidade_caixa,
                        sum(CAST(round(ipl.peso * 1000) AS INTEGER)) AS peso_g
-                  FROM kerva_ven.ordem_venda ov,
-                       kerva_pec.destino_abate d,
-                       kerva_ven.pedido p,
-                       kerva_ven.item_pedido ip,
-                       kerva_ven.item_pedido_lote ipl,
-                       kerva_pcp.lote_entrada l,
-                       kerva_pcp.tabela_pcp t
+                  FROM main.ordem_venda ov,
+                       main.destino_abate d,
+                       main.pedido p,
+                       main.item_pedido ip,
+                       main.item_pedido_lote ipl,
+                       main.lote_entrada l,
+                       main.tabela_pcp t
                  WHERE d.id_destino_abate = ov.id_destino_abate
                    AND ov.id_ordem_venda = ip.id_ordem_venda
                    AND p.sequencial_pedido = ip.sequencial_pedido
@@ -59,8 +60,8 @@ SELECT v.sequencial_produto AS AGRUPAMENTO,
                    AND EXISTS (SELECT 1 FROM kerva.clausula_in c
                                 WHERE c.chave = 1 AND c.numero = t.id_tabela_pcp)
                  GROUP BY p.codigo_empresa, p.sequencial_pedido, ipl.sequencial_produto, d.descricao) g,
-               kerva_ven.produto pr,
-               kerva_fis.empresa emp
+               main.produto pr,
+               main.empresa emp
          WHERE pr.sequencial_produto = g.sequencial_produto
            AND emp.codigo_empresa = g.codigo_empresa) v
  ORDER BY v.descricao_produto NULLS LAST, v.sequencial_pedido NULLS LAST
