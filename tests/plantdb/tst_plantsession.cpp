@@ -108,6 +108,26 @@ private Q_SLOTS:
             u"(select count(*) from (select 7 s) where s = decode(5.0, 0, s, 5.0))"_s, u"0"_s);
         row("decode zero skips null", false,
             u"(select count(*) from (select NULL s) where s = decode(0.0, 0, s, 0.0))"_s, u"0"_s);
+        // Dates as the plant's statements compare them: one form for every stored form of
+        // a day, and a clear error for a value that is no date.
+        const QString notADate = u"error: Valor inválido no banco da planta: a coluna DATA_FATURAMENTO "
+                                 "(DATE) da tabela KERVA_VEN.PEDIDO tem %1, que não é uma data, na "
+                                 "linha de SEQUENCIAL_PEDIDO 7."_s;
+        const auto data = [](const QString &value) -> QString {
+            return u"kerva_data("_s + value + u", 'kerva_ven.pedido.data_faturamento', 7)"_s;
+        };
+        row("date alone is midnight", false, data(u"'2024-03-05'"_s), u"2024-03-05 00:00:00"_s);
+        row("date with time", false, data(u"'2024-03-05 13:10:09'"_s), u"2024-03-05 13:10:09"_s);
+        row("date with T", false, data(u"'2024-03-05T13:10:09'"_s), u"2024-03-05 13:10:09"_s);
+        row("date null", false, data(u"NULL"_s), u"<null>"_s);
+        row("date leap day", false, data(u"'2024-02-29'"_s), u"2024-02-29 00:00:00"_s);
+        row("date not in a leap year", false, data(u"'2023-02-29'"_s), notADate.arg(u"o texto '2023-02-29'"_s));
+        row("date year zero", false, data(u"'0000-01-01'"_s), notADate.arg(u"o texto '0000-01-01'"_s));
+        row("date hour 24", false, data(u"'2024-03-05 24:00:00'"_s),
+            notADate.arg(u"o texto '2024-03-05 24:00:00'"_s));
+        row("date Brazilian form", false, data(u"'05/03/2024'"_s), notADate.arg(u"o texto '05/03/2024'"_s));
+        row("date as a day number", false, data(u"45356"_s), notADate.arg(u"o número 45356"_s));
+        row("date as a blob", false, data(u"x'00'"_s), notADate.arg(u"um valor binário de 1 byte"_s));
         row("nvl null", false, u"nvl(NULL, 3)"_s, u"3"_s);
         row("nvl value", false, u"nvl(2, 3)"_s, u"2"_s);
         row("nvl both null", false, u"nvl(NULL, NULL)"_s, u"<null>"_s);

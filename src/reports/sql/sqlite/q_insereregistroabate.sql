@@ -2,6 +2,7 @@
 -- lots dated on the programmed day of a table whose line has process type M.
 -- Key set 1 is joined rather than tested with EXISTS so that the small key set drives the
 -- search: grouping, DISTINCT and UNION leave each lot once either way.
+-- Dates are compared as dates (see q_insereop).
 -- The plant's tables are named through main, the schema that holds the run's snapshot.
 DELETE FROM kerva.clausula_in WHERE chave = 2;
 INSERT INTO kerva.clausula_in (chave, numero)
@@ -32,6 +33,10 @@ SELECT DISTINCT 2 AS chave, la.id_lote_abate AS numero
    AND c.numero = t.id_tabela_pcp
    AND oc.id_ordem_compra_gado = la.id_ordem_compra_gado
    AND oc.codigo_empresa = lp.codigo_empresa
-   AND la.data = t.data_programacao
+   AND kerva_data(t.data_programacao, 'kerva_pcp.tabela_pcp.data_programacao', t.id_tabela_pcp) IS NOT NULL
+   AND la.data >= date(t.data_programacao)
+   AND la.data < date(t.data_programacao, '+1 day')
+   AND kerva_data(la.data, 'kerva_pec.lote_abate.data', la.id_lote_abate)
+       = kerva_data(t.data_programacao, 'kerva_pcp.tabela_pcp.data_programacao', t.id_tabela_pcp)
    AND t.id_linha_producao = lp.id_linha_producao
    AND lp.tipo_processo = 'M';
