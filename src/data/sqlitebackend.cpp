@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <sqlite3.h>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -239,7 +241,7 @@ private:
             const double v = sqlite3_column_double(s, i);
             if (c.type.kind == ColumnType::Untyped)
                 return untyped(c, QVariant::fromValue(v));
-            if (c.type.kind == ColumnType::Double)
+            if (c.type.kind == ColumnType::Double && std::isfinite(v))
                 return QVariant::fromValue(v);
             QVariant exact;
             if (TypeMap::exactFromDouble(v, c.type, exact))
@@ -264,7 +266,7 @@ private:
                                sqlite3_column_bytes(s, i));
             if (c.type.kind == ColumnType::Untyped)
                 return untyped(c, QVariant::fromValue(b));
-            return QVariant::fromValue(b);
+            return TypeMap::fromBlob(b, c.type, c.name);
         }
         }
     }
