@@ -236,7 +236,8 @@ QString shownKey(sqlite3_value *v)
 
 // The message for a stored value that does not fit the declared type of its column
 // `qualified` ("kerva_ven.item_pedido_lote.peso", as the plant names it), in the row whose
-// primary key is `key`. The declared type and the key's name come from the schema.
+// primary key is `key`; a NULL key (a statement that grouped its rows) names a row that
+// holds the value. The declared type and the key's name come from the schema.
 QString invalidValueMessage(sqlite3 *db, const QString &qualified, sqlite3_value *key,
                             sqlite3_value *value)
 {
@@ -252,13 +253,23 @@ QString invalidValueMessage(sqlite3 *db, const QString &qualified, sqlite3_value
         declared = nullptr;
     const QString type = QString::fromUtf8(declared ? declared : "").toUpper();
     QString keyName = u"ROWID"_s;
+    QString keyText = shownKey(key);
     try {
         SqliteStatement pk(db, "SELECT name FROM pragma_table_info(?1, 'main') WHERE pk = 1");
         pk.bind(1, table);
         if (pk.step())
-            keyName = pk.text(0).toUpper();
+            keyName = pk.text(0);
+        if (sqlite3_value_type(key) == SQLITE_NULL && declared) {
+            // Names are the schema's own, checked above, so they may be quoted into the text.
+            const QByteArray sql = "SELECT \"" + keyName.toUtf8() + "\" FROM main.\"" + tableUtf8
+                                   + "\" WHERE \"" + columnUtf8 + "\" IS ?1 LIMIT 1";
+            SqliteStatement row(db, sql.constData());
+            sqlite3_bind_value(row.handle(), 1, value);
+            if (row.step())
+                keyText = shownKey(sqlite3_column_value(row.handle(), 0));
+        }
     } catch (const ModuleError &) {
-        // The message names the row by ROWID then.
+        // The message names the row as well as it can then.
     }
     const int storage = sqlite3_value_type(value);
     QString why;
@@ -273,7 +284,7 @@ QString invalidValueMessage(sqlite3 *db, const QString &qualified, sqlite3_value
     return u"Valor inválido no banco da planta: a coluna %1 (%2) da tabela %3 tem %4, %5, na "
            "linha de %6 %7."_s
         .arg(column.toUpper(), type, parts.mid(0, parts.size() - 1).join(u'.').toUpper(),
-             shownValue(value), why, keyName, shownKey(key));
+             shownValue(value), why, keyName.toUpper(), keyText);
 }
 
 // kerva_tipo_invalido(coluna, chave, valor): fails the statement with the message above;

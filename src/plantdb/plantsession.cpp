@@ -186,6 +186,9 @@ void prepareSession(sqlite3 *db, const QString &databasePath, const QString &use
             attachPlantFile(db, file, schema, databasePath);
     }
     requireOneFile(db, file, databasePath);
+    // The report reads every plant table through main (see ReadSnapshot): its one page
+    // cache holds what the caches of the attached names held between them.
+    execSql(db, "PRAGMA main.cache_size = -8192");
     if (!isAttached(db, "kerva")) {
         execSql(db, "ATTACH DATABASE ':memory:' AS kerva;"
                     "CREATE TABLE kerva.clausula_in (chave NUMBER(10,0), numero NUMBER(10,0));"

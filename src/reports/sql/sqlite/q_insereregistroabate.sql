@@ -40,3 +40,36 @@ SELECT DISTINCT 2 AS chave, la.id_lote_abate AS numero
        = kerva_data(t.data_programacao, 'kerva_pcp.tabela_pcp.data_programacao', t.id_tabela_pcp)
    AND t.id_linha_producao = lp.id_linha_producao
    AND lp.tipo_processo = 'M';
+-- The slaughter records of these lots are read again for every product of the report:
+-- the values compared there must fit their columns' declared types (see q_relatorio),
+-- checked once here rather than once per product.
+SELECT count(*)
+  FROM kerva.clausula_in c,
+     main.registro_abate r
+ WHERE c.chave = 2
+   AND r.id_lote_abate = c.numero
+   AND ((r.id_destino_abate > -1e10 AND r.id_destino_abate < 1e10
+         AND r.id_destino_abate = CAST(r.id_destino_abate AS INTEGER))
+        OR r.id_destino_abate IS NULL
+        OR kerva_tipo_invalido('kerva_pec.registro_abate.id_destino_abate', r.id_registro_abate,
+                               r.id_destino_abate))
+   AND ((r.procedencia_curral > -1e10 AND r.procedencia_curral < 1e10
+         AND r.procedencia_curral = CAST(r.procedencia_curral AS INTEGER))
+        OR r.procedencia_curral IS NULL
+        OR kerva_tipo_invalido('kerva_pec.registro_abate.procedencia_curral', r.id_registro_abate,
+                               r.procedencia_curral))
+   AND ((r.procedencia_calha > -1e10 AND r.procedencia_calha < 1e10
+         AND r.procedencia_calha = CAST(r.procedencia_calha AS INTEGER))
+        OR r.procedencia_calha IS NULL
+        OR kerva_tipo_invalido('kerva_pec.registro_abate.procedencia_calha', r.id_registro_abate,
+                               r.procedencia_calha))
+   AND ((r.procedencia_final > -1e10 AND r.procedencia_final < 1e10
+         AND r.procedencia_final = CAST(r.procedencia_final AS INTEGER))
+        OR r.procedencia_final IS NULL
+        OR kerva_tipo_invalido('kerva_pec.registro_abate.procedencia_final', r.id_registro_abate,
+                               r.procedencia_final))
+   AND ((r.procedencia_camara > -1e10 AND r.procedencia_camara < 1e10
+         AND r.procedencia_camara = CAST(r.procedencia_camara AS INTEGER))
+        OR r.procedencia_camara IS NULL
+        OR kerva_tipo_invalido('kerva_pec.registro_abate.procedencia_camara', r.id_registro_abate,
+                               r.procedencia_camara));

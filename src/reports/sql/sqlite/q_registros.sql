@@ -7,14 +7,14 @@
 WITH
 -- Slaughter records per day and company, with the four pairwise comparisons counted once
 -- for all slaughter-side types: the outer sums make the finer grouping unnecessary.
--- Each value compared must fit its column's declared type (see q_relatorio); the day is
--- read as a date once per group of equal stored texts, and groups of the same day
--- ('YYYY-MM-DD' and 'YYYY-MM-DD 00:00:00') become one.
+-- The values compared were checked against their columns' declared types when key set 2
+-- was filled (q_insereregistroabate). The day is read as a date once per group of equal
+-- stored texts, and groups of the same day ('YYYY-MM-DD' and 'YYYY-MM-DD 00:00:00')
+-- become one.
 abate_texto AS MATERIALIZED (
   SELECT r.data_abate,
          emp.codigo_empresa,
          emp.sif,
-         min(r.id_registro_abate) AS registro,
          count(*) AS registros,
          sum(CASE WHEN r.id_destino_abate = r.procedencia_calha THEN 1 ELSE 0 END) AS destino_calha,
          sum(CASE WHEN r.procedencia_curral = r.procedencia_calha THEN 1 ELSE 0 END) AS curral_calha,
@@ -28,31 +28,6 @@ abate_texto AS MATERIALIZED (
      AND r.id_lote_abate = c.numero
      AND la.id_lote_abate = r.id_lote_abate
      AND emp.codigo_empresa = r.codigo_empresa
-     AND ((r.id_destino_abate > -1e10 AND r.id_destino_abate < 1e10
-           AND r.id_destino_abate = CAST(r.id_destino_abate AS INTEGER))
-          OR r.id_destino_abate IS NULL
-          OR kerva_tipo_invalido('kerva_pec.registro_abate.id_destino_abate', r.id_registro_abate,
-                                 r.id_destino_abate))
-     AND ((r.procedencia_curral > -1e10 AND r.procedencia_curral < 1e10
-           AND r.procedencia_curral = CAST(r.procedencia_curral AS INTEGER))
-          OR r.procedencia_curral IS NULL
-          OR kerva_tipo_invalido('kerva_pec.registro_abate.procedencia_curral', r.id_registro_abate,
-                                 r.procedencia_curral))
-     AND ((r.procedencia_calha > -1e10 AND r.procedencia_calha < 1e10
-           AND r.procedencia_calha = CAST(r.procedencia_calha AS INTEGER))
-          OR r.procedencia_calha IS NULL
-          OR kerva_tipo_invalido('kerva_pec.registro_abate.procedencia_calha', r.id_registro_abate,
-                                 r.procedencia_calha))
-     AND ((r.procedencia_final > -1e10 AND r.procedencia_final < 1e10
-           AND r.procedencia_final = CAST(r.procedencia_final AS INTEGER))
-          OR r.procedencia_final IS NULL
-          OR kerva_tipo_invalido('kerva_pec.registro_abate.procedencia_final', r.id_registro_abate,
-                                 r.procedencia_final))
-     AND ((r.procedencia_camara > -1e10 AND r.procedencia_camara < 1e10
-           AND r.procedencia_camara = CAST(r.procedencia_camara AS INTEGER))
-          OR r.procedencia_camara IS NULL
-          OR kerva_tipo_invalido('kerva_pec.registro_abate.procedencia_camara', r.id_registro_abate,
-                                 r.procedencia_camara))
    GROUP BY r.data_abate, emp.codigo_empresa, emp.sif
 ),
 abate AS MATERIALIZED (
@@ -64,7 +39,7 @@ abate AS MATERIALIZED (
          sum(a.curral_calha) AS curral_calha,
          sum(a.calha_final) AS calha_final,
          sum(a.final_camara) AS final_camara
-    FROM (SELECT kerva_data(t.data_abate, 'kerva_pec.registro_abate.data_abate', t.registro) AS data_abate,
+    FROM (SELECT kerva_data(t.data_abate, 'kerva_pec.registro_abate.data_abate', NULL) AS data_abate,
                  t.codigo_empresa, t.sif, t.registros, t.destino_calha, t.curral_calha,
                  t.calha_final, t.final_camara
             FROM abate_texto t
@@ -85,8 +60,6 @@ desossa_texto AS MATERIALIZED (
   SELECT it.data_abate,
          it.rastreabilidade,
          l.data_impressa,
-         min(it.id_item_tabela_pcp) AS item,
-         min(l.id_lote_entrada) AS lote,
          count(*) AS volumes,
          ifnull(sum(CAST(round(l.peso * 1000) AS INTEGER)), 0) AS peso_g
     FROM main.lote_entrada l,
@@ -105,8 +78,6 @@ expedicao_texto AS MATERIALIZED (
   SELECT it.data_abate,
          it.rastreabilidade,
          l.data_impressa,
-         min(it.id_item_tabela_pcp) AS item,
-         min(l.id_lote_entrada) AS lote,
          count(*) AS volumes,
          ifnull(sum(CAST(round(l.peso * 1000) AS INTEGER)), 0) AS peso_g
     FROM main.lote_entrada l,
@@ -129,13 +100,13 @@ desossa AS MATERIALIZED (
          x.data_impressa,
          sum(x.volumes) AS volumes,
          sum(x.peso_g) AS peso_g
-    FROM (SELECT kerva_data(t.data_abate, 'kerva_pcp.item_tabela_pcp.data_abate', t.item) AS data_abate,
+    FROM (SELECT kerva_data(t.data_abate, 'kerva_pcp.item_tabela_pcp.data_abate', NULL) AS data_abate,
                  t.rastreabilidade,
-                 kerva_data(t.data_impressa, 'kerva_pcp.lote_entrada.data_impressa', t.lote) AS data_impressa,
+                 kerva_data(t.data_impressa, 'kerva_pcp.lote_entrada.data_impressa', NULL) AS data_impressa,
                  t.volumes, t.peso_g
             FROM desossa_texto t
            WHERE t.rastreabilidade < x'' OR t.rastreabilidade IS NULL
-              OR kerva_tipo_invalido('kerva_pcp.item_tabela_pcp.rastreabilidade', t.item,
+              OR kerva_tipo_invalido('kerva_pcp.item_tabela_pcp.rastreabilidade', NULL,
                                      t.rastreabilidade)) x
    GROUP BY x.data_abate, x.rastreabilidade, x.data_impressa
 ),
@@ -145,13 +116,13 @@ expedicao AS MATERIALIZED (
          x.data_impressa,
          sum(x.volumes) AS volumes,
          sum(x.peso_g) AS peso_g
-    FROM (SELECT kerva_data(t.data_abate, 'kerva_pcp.item_tabela_pcp.data_abate', t.item) AS data_abate,
+    FROM (SELECT kerva_data(t.data_abate, 'kerva_pcp.item_tabela_pcp.data_abate', NULL) AS data_abate,
                  t.rastreabilidade,
-                 kerva_data(t.data_impressa, 'kerva_pcp.lote_entrada.data_impressa', t.lote) AS data_impressa,
+                 kerva_data(t.data_impressa, 'kerva_pcp.lote_entrada.data_impressa', NULL) AS data_impressa,
                  t.volumes, t.peso_g
             FROM expedicao_texto t
            WHERE t.rastreabilidade < x'' OR t.rastreabilidade IS NULL
-              OR kerva_tipo_invalido('kerva_pcp.item_tabela_pcp.rastreabilidade', t.item,
+              OR kerva_tipo_invalido('kerva_pcp.item_tabela_pcp.rastreabilidade', NULL,
                                      t.rastreabilidade)) x
    GROUP BY x.data_abate, x.rastreabilidade, x.data_impressa
 ),
