@@ -198,6 +198,13 @@ void kervaUser(sqlite3_context *ctx, int, sqlite3_value **)
     resultText(ctx, stateOf(ctx).user);
 }
 
+// A stored text as a message quotes it, cut short when it is long.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype kShown = 60;
+    return u"'"_s + (text.size() > kShown ? text.left(kShown) + u"…"_s : text) + u"'"_s;
+}
+
 // How a stored value reads in a message: its text quoted, a number as a number.
 QString shownValue(sqlite3_value *v)
 {
@@ -208,11 +215,8 @@ QString shownValue(sqlite3_value *v)
         return u"o número "_s + QString::number(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
         return u"o número "_s + QString::number(sqlite3_value_double(v), 'g', 15);
-    case SQLITE_TEXT: {
-        constexpr qsizetype kShown = 60;
-        const QString text = valueText(v);
-        return u"o texto '"_s + (text.size() > kShown ? text.left(kShown) + u"…"_s : text) + u"'"_s;
-    }
+    case SQLITE_TEXT:
+        return u"o texto "_s + quoted(valueText(v));
     default:
         return sqlite3_value_bytes(v) == 1 ? u"um valor binário de 1 byte"_s
                                            : u"um valor binário de %1 bytes"_s.arg(sqlite3_value_bytes(v));
@@ -226,7 +230,7 @@ QString shownKey(sqlite3_value *v)
     case SQLITE_NULL:
         return u"nulo"_s;
     case SQLITE_TEXT:
-        return u"'"_s + valueText(v) + u"'"_s;
+        return quoted(valueText(v));
     case SQLITE_BLOB:
         return shownValue(v);
     default:

@@ -30,6 +30,14 @@ struct sqlite3;
 //   to_char(x) / to_char(x, model)  Oracle's TO_CHAR: dates (stored text) with the session's
 //                                   date format or a date model; numbers plain or with a
 //                                   number model of 9 0 G D , . and FM
+//   kerva_data(valor, coluna, chave)
+//                                   a stored date ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS', 'T' for
+//                                   the blank) as 'YYYY-MM-DD HH:MM:SS', the form dates compare
+//                                   in; NULL for NULL; anything else fails naming the column
+//                                   ('kerva_ven.pedido.data_faturamento') and the row's key
+//   kerva_tipo_invalido(coluna, chave, valor)
+//                                   fails with the message for a value that does not fit its
+//                                   column's declared type; a NULL key names a row holding it
 // Dates are stored and bound as 'YYYY-MM-DD HH:MM:SS' (see OracleFormat::dateText).
 
 namespace plantdb {

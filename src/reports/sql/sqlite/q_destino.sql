@@ -4,7 +4,7 @@ SELECT /*PRG# 8469*/ d.id_destino_abate AS ID_DESTINO_ABATE,
        d.sigla AS SIGLA
   FROM main.destino_abate d
  WHERE d.tipo_destino = 'D'
-   -- Texts must be texts (see q_relatorio).
+   -- The texts shown must be texts (see q_relatorio).
    AND (d.descricao < x'' OR d.descricao IS NULL
         OR kerva_tipo_invalido('kerva_pec.destino_abate.descricao', d.id_destino_abate, d.descricao))
    AND (d.sigla < x'' OR d.sigla IS NULL

@@ -43,9 +43,13 @@ abate AS MATERIALIZED (
                  t.codigo_empresa, t.sif, t.registros, t.destino_calha, t.curral_calha,
                  t.calha_final, t.final_camara
             FROM abate_texto t
-           WHERE (t.sif > -1e6 AND t.sif < 1e6 AND t.sif = CAST(t.sif AS INTEGER))
-              OR t.sif IS NULL
-              OR kerva_tipo_invalido('kerva_fis.empresa.sif', t.codigo_empresa, t.sif)) a
+           WHERE ((t.sif > -1e6 AND t.sif < 1e6 AND t.sif = CAST(t.sif AS INTEGER))
+                  OR t.sif IS NULL
+                  OR kerva_tipo_invalido('kerva_fis.empresa.sif', t.codigo_empresa, t.sif))
+             AND ((t.codigo_empresa > -1e4 AND t.codigo_empresa < 1e4
+                   AND t.codigo_empresa = CAST(t.codigo_empresa AS INTEGER))
+                  OR kerva_tipo_invalido('kerva_fis.empresa.codigo_empresa', t.codigo_empresa,
+                                         t.codigo_empresa))) a
    GROUP BY a.data_abate, a.codigo_empresa, a.sif
 ),
 -- Type 2 joins every plant-parameter row of the company, so each record counts once per row.
