@@ -688,9 +688,9 @@ private:
     bool m_mounted = false;
 };
 
-// A session that may only read the plant file cannot take the WAL write lock that starts a
-// snapshot: it gets one plain read transaction, and still reports one state throughout. On
-// a file in rollback-journal mode that transaction's shared lock holds writers back.
+// A session that may only read the plant file reads one snapshot all the same, in WAL mode
+// too, while a writer commits. On a file in rollback-journal mode the run's shared lock
+// holds writers back.
 void TestReportQueries::fileThatMayOnlyBeReadGetsOneReadTransaction_data()
 {
     QTest::addColumn<QString>("journalMode");
