@@ -2,6 +2,7 @@
 #include "data/connection.h"
 
 #include "common/moduleerror.h"
+#include "data/databasemessage.h"
 #include "data/decimal.h"
 #include "data/query.h"
 #include "data/sqlerror.h"
@@ -193,6 +194,11 @@ void Connection::openSqlite()
             throw ModuleError(u"O driver SQLite não devolveu o acesso ao banco"_s);
         m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         plantdb::prepareSession(m_handle, info.absoluteFilePath(), userName(), param(PasswordParam));
+    } catch (const ModuleError &e) {
+        m_handle = nullptr;
+        dropDatabase(m_connectionName);
+        // The embedded login refuses with Oracle's own error text.
+        throw ModuleError(readableDatabaseMessage(e.message()));
     } catch (...) {
         m_handle = nullptr;
         dropDatabase(m_connectionName);

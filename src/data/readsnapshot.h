@@ -5,15 +5,17 @@
 struct sqlite3;
 class Connection;
 
-// Begins one read transaction over every schema of an embedded connection (the plant file
-// is attached under several names, and each must start reading at the same commit), so
-// that every statement until end() reads the same snapshot. On a file in WAL mode the
-// snapshot never holds a writer up; a writer that keeps the file locked longer than the
-// busy timeout makes the begin fail with "database is locked". A connection that may only
-// read the file, or a file in rollback-journal mode, gets the one read transaction
-// without the WAL gate: its shared lock keeps writers from committing meanwhile.
-// The run's own writes (its private key sets) are committed by end(). Nothing on Oracle,
-// where each statement reads its own consistent state, as the session set-up expects.
+// Begins one read transaction on the plant file of an embedded connection (its schema
+// main), so that every statement until end() reads the same committed state. The run's
+// statements name the plant's tables through main for that reason: the names the file is
+// also attached under (kerva_ven, ...) are pagers of their own, each of which would start
+// reading at its own first use. A read transaction neither takes nor waits for the write
+// lock: in WAL mode a writer may hold the file as long as it likes, and a session that may
+// only read the file gets the same snapshot. In rollback-journal mode its shared lock
+// keeps writers from committing meanwhile, and a writer holding the file longer than the
+// busy timeout makes the begin fail with "database is locked". The run's own writes go to
+// its private key sets, in memory, and are committed by end(); nothing ever writes to the
+// plant file. Nothing on Oracle, where each statement reads its own consistent state.
 class ReadSnapshot
 {
 public:

@@ -4,19 +4,24 @@
 
 #include "common/moduleerror.h"
 #include "data/connection.h"
+#include "data/databasemessage.h"
 #include "data/decimal.h"
 #include "data/localtimecache.h"
 
 #include <QDateTime>
 #include <sqlite3.h>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// The contract routines raise Oracle's errors, which read as Oracle's do through the
+// other engine.
 [[noreturn]] void engineError(sqlite3 *db)
 {
-    throw ModuleError(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw ModuleError(readableDatabaseMessage(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 struct Stmt
@@ -236,7 +241,7 @@ private:
             const double v = sqlite3_column_double(s, i);
             if (c.type.kind == ColumnType::Untyped)
                 return untyped(c, QVariant::fromValue(v));
-            if (c.type.kind == ColumnType::Double)
+            if (c.type.kind == ColumnType::Double && std::isfinite(v))
                 return QVariant::fromValue(v);
             QVariant exact;
             if (TypeMap::exactFromDouble(v, c.type, exact))
@@ -261,7 +266,7 @@ private:
                                sqlite3_column_bytes(s, i));
             if (c.type.kind == ColumnType::Untyped)
                 return untyped(c, QVariant::fromValue(b));
-            return QVariant::fromValue(b);
+            return TypeMap::fromBlob(b, c.type, c.name);
         }
         }
     }

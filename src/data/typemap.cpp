@@ -83,6 +83,34 @@ namespace {
     throw ModuleError(u"Coluna '%1': '%2' não é um valor %3 válido"_s.arg(column, value, what));
 }
 
+// `d` at `scale` places; a value too wide for them fails naming the column.
+Decimal rescaledIn(const Decimal &d, int scale, const QString &column)
+{
+    try {
+        return d.rescaled(scale);
+    } catch (const ModuleError &e) {
+        throw ModuleError(u"Coluna '%1': %2"_s.arg(column, e.message()));
+    }
+}
+
+// What a value of the column's kind is called in a message.
+QString kindName(ColumnType::Kind kind)
+{
+    switch (kind) {
+    case ColumnType::Int8: return u"inteiro de 8 bits"_s;
+    case ColumnType::Int16: return u"inteiro de 16 bits"_s;
+    case ColumnType::Int32: return u"inteiro de 32 bits"_s;
+    case ColumnType::Int64: return u"inteiro"_s;
+    case ColumnType::Double: return u"numérico"_s;
+    case ColumnType::Exact: return u"decimal"_s;
+    case ColumnType::Timestamp: return u"de data"_s;
+    case ColumnType::Text: return u"de texto"_s;
+    case ColumnType::Blob:
+    case ColumnType::Untyped: break;
+    }
+    return u"binário"_s;
+}
+
 QVariant ranged(qint64 v, const ColumnType &type, const QString &column)
 {
     auto check = [&](qint64 lo, qint64 hi, const char *what) {
@@ -120,7 +148,7 @@ QVariant TypeMap::fromInteger(qint64 v, const ColumnType &type, const QString &c
     case ColumnType::Double: return QVariant::fromValue(double(v));
     case ColumnType::Exact: {
         const Decimal d(v);
-        return QVariant::fromValue(type.scale > 0 ? d.rescaled(type.scale) : d);
+        return QVariant::fromValue(type.scale > 0 ? rescaledIn(d, type.scale, column) : d);
     }
     case ColumnType::Text: return QVariant::fromValue(QString::number(v));
     case ColumnType::Timestamp: conversionError(column, QString::number(v), u"de data"_s);
@@ -142,10 +170,15 @@ QVariant TypeMap::fromDouble(double v, QStringView text, const ColumnType &type,
         Decimal d;
         if (!Decimal::fromString(text, d))
             conversionError(column, text.toString(), u"decimal"_s);
-        return QVariant::fromValue(type.scale >= 0 ? d.rescaled(type.scale) : d);
+        return QVariant::fromValue(type.scale >= 0 ? rescaledIn(d, type.scale, column) : d);
     }
     case ColumnType::Text: return QVariant::fromValue(text.toString());
     case ColumnType::Timestamp: conversionError(column, text.toString(), u"de data"_s);
+    case ColumnType::Double:
+        // No database number is infinite.
+        if (!std::isfinite(v))
+            conversionError(column, text.toString(), u"numérico"_s);
+        return QVariant::fromValue(v);
     default: return QVariant::fromValue(v);
     }
 }
@@ -169,6 +202,15 @@ bool TypeMap::exactFromDouble(double v, const ColumnType &type, QVariant &out)
     return true;
 }
 
+QVariant TypeMap::fromBlob(const QByteArray &bytes, const ColumnType &type, const QString &column)
+{
+    if (type.kind == ColumnType::Blob || type.kind == ColumnType::Untyped)
+        return QVariant::fromValue(bytes);
+    const QString size = bytes.size() == 1 ? u"1 byte"_s : u"%1 bytes"_s.arg(bytes.size());
+    throw ModuleError(u"Coluna '%1': um valor binário de %2 não é um valor %3 válido"_s.arg(
+        column, size, kindName(type.kind)));
+}
+
 QVariant TypeMap::fromText(QStringView text, const ColumnType &type, const QString &column)
 {
     switch (type.kind) {
@@ -178,15 +220,16 @@ QVariant TypeMap::fromText(QStringView text, const ColumnType &type, const QStri
     case ColumnType::Int64: {
         Decimal d;
         bool ok = Decimal::fromString(text, d);
-        const qint64 v = ok ? d.rescaled(0).toInt64(&ok) : 0;
+        const qint64 v = ok ? rescaledIn(d, 0, column).toInt64(&ok) : 0;
         if (!ok)
             conversionError(column, text.toString(), u"inteiro"_s);
         return ranged(v, type, column);
     }
     case ColumnType::Double: {
+        // Qt reads "nan" and "inf" too; no database number is either.
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(v))
             conversionError(column, text.toString(), u"numérico"_s);
         return QVariant::fromValue(v);
     }
@@ -194,7 +237,7 @@ QVariant TypeMap::fromText(QStringView text, const ColumnType &type, const QStri
         Decimal d;
         if (!Decimal::fromString(text, d))
             conversionError(column, text.toString(), u"decimal"_s);
-        return QVariant::fromValue(type.scale >= 0 ? d.rescaled(type.scale) : d);
+        return QVariant::fromValue(type.scale >= 0 ? rescaledIn(d, type.scale, column) : d);
     }
     case ColumnType::Timestamp: {
         const QDateTime dt = parseTimestamp(text);

@@ -34,6 +34,8 @@ public:
     static QVariant fromDouble(double v, QStringView text, const ColumnType &type,
                                const QString &column);
     static QVariant fromText(QStringView text, const ColumnType &type, const QString &column);
+    // A stored blob: only a BLOB column (or an expression) holds one.
+    static QVariant fromBlob(const QByteArray &bytes, const ColumnType &type, const QString &column);
     // The Exact value of a stored double as fromDouble reads it from the engine's text
     // of the double (15 significant digits), when that is known without the text: the
     // double is the nearest one to a decimal of at most the column's places and 15

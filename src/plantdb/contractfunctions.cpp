@@ -8,10 +8,10 @@
 #include "plantdb/sqlitestatement.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <sqlite3.h>
-#include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -94,10 +94,10 @@ void kervaSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
         PasswordHash stored;
         if (q.step()) {
             stored.salt = q.blob(0);
-            stored.iterations = int(std::clamp<qint64>(q.int64(1), 0, std::numeric_limits<int>::max()));
+            stored.iterations = q.int64(1);
             stored.hash = q.blob(2);
         }
-        if (!stored.matches(valueText(argv[0]))) {
+        if (!stored.matches(valueText(argv[0]), u"do papel "_s + QLatin1StringView(kRoleName))) {
             resultError(ctx, refused);
             return;
         }
@@ -196,6 +196,159 @@ void formataCodRastreabilidade(sqlite3_context *ctx, int, sqlite3_value **argv)
 void kervaUser(sqlite3_context *ctx, int, sqlite3_value **)
 {
     resultText(ctx, stateOf(ctx).user);
+}
+
+// A stored text as a message quotes it, cut short when it is long.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype kShown = 60;
+    return u"'"_s + (text.size() > kShown ? text.left(kShown) + u"…"_s : text) + u"'"_s;
+}
+
+// How a stored value reads in a message: its text quoted, a number as a number.
+QString shownValue(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return u"nulo"_s;
+    case SQLITE_INTEGER:
+        return u"o número "_s + QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return u"o número "_s + QString::number(sqlite3_value_double(v), 'g', 15);
+    case SQLITE_TEXT:
+        return u"o texto "_s + quoted(valueText(v));
+    default:
+        return sqlite3_value_bytes(v) == 1 ? u"um valor binário de 1 byte"_s
+                                           : u"um valor binário de %1 bytes"_s.arg(sqlite3_value_bytes(v));
+    }
+}
+
+// A key as it reads after the key column's name.
+QString shownKey(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return u"nulo"_s;
+    case SQLITE_TEXT:
+        return quoted(valueText(v));
+    case SQLITE_BLOB:
+        return shownValue(v);
+    default:
+        return implicitText(v, NlsSettings::oracleDefaults());
+    }
+}
+
+// The message for a stored value that does not fit the declared type of its column
+// `qualified` ("kerva_ven.item_pedido_lote.peso", as the plant names it), in the row whose
+// primary key is `key`; a NULL key (a statement that grouped its rows) names a row that
+// holds the value. The declared type and the key's name come from the schema.
+QString invalidValueMessage(sqlite3 *db, const QString &qualified, sqlite3_value *key,
+                            sqlite3_value *value)
+{
+    const QStringList parts = qualified.split(u'.');
+    const QString table = parts.size() >= 2 ? parts.at(parts.size() - 2) : QString();
+    const QString column = parts.constLast();
+    const QByteArray tableUtf8 = table.toUtf8();
+    const QByteArray columnUtf8 = column.toUtf8();
+    const char *declared = nullptr;
+    if (sqlite3_table_column_metadata(db, "main", tableUtf8.constData(), columnUtf8.constData(),
+                                      &declared, nullptr, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        declared = nullptr;
+    const QString type = QString::fromUtf8(declared ? declared : "").toUpper();
+    QString keyName = u"ROWID"_s;
+    QString keyText = shownKey(key);
+    try {
+        SqliteStatement pk(db, "SELECT name FROM pragma_table_info(?1, 'main') WHERE pk = 1");
+        pk.bind(1, table);
+        if (pk.step())
+            keyName = pk.text(0);
+        if (sqlite3_value_type(key) == SQLITE_NULL && declared) {
+            // Names are the schema's own, checked above, so they may be quoted into the text.
+            const QByteArray sql = "SELECT \"" + keyName.toUtf8() + "\" FROM main.\"" + tableUtf8
+                                   + "\" WHERE \"" + columnUtf8 + "\" IS ?1 LIMIT 1";
+            SqliteStatement row(db, sql.constData());
+            sqlite3_bind_value(row.handle(), 1, value);
+            if (row.step())
+                keyText = shownKey(sqlite3_column_value(row.handle(), 0));
+        }
+    } catch (const ModuleError &) {
+        // The message names the row as well as it can then.
+    }
+    const int storage = sqlite3_value_type(value);
+    QString why;
+    if (type == u"DATE" || type.startsWith(u"TIMESTAMP"))
+        why = u"que não é uma data"_s;
+    else if (type.contains(u"CHAR") || type.contains(u"CLOB") || type.contains(u"TEXT"))
+        why = u"que não é um texto"_s;
+    else if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        why = u"que não cabe em "_s + type;
+    else
+        why = u"que não é um número"_s;
+    return u"Valor inválido no banco da planta: a coluna %1 (%2) da tabela %3 tem %4, %5, na "
+           "linha de %6 %7."_s
+        .arg(column.toUpper(), type, parts.mid(0, parts.size() - 1).join(u'.').toUpper(),
+             shownValue(value), why, keyName.toUpper(), keyText);
+}
+
+// kerva_tipo_invalido(coluna, chave, valor): fails the statement with the message above;
+// the report's statements call it for a value that does not fit its column.
+void kervaTipoInvalido(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    resultError(ctx, invalidValueMessage(sqlite3_context_db_handle(ctx), valueText(argv[0]),
+                                         argv[1], argv[2]));
+}
+
+// Whether `n` bytes at `s` are decimal digits; their value in `out`.
+bool digitsAt(const unsigned char *s, int n, int &out)
+{
+    out = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+// kerva_data(valor, coluna, chave): a stored date as the one form dates compare in,
+// 'YYYY-MM-DD HH:MM:SS' (a date alone, 'YYYY-MM-DD', is midnight, as Oracle's DATE has
+// it; 'T' may stand for the blank); NULL for NULL; anything else fails the statement
+// naming the column and the row.
+void kervaData(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (type == SQLITE_TEXT) {
+        const unsigned char *s = sqlite3_value_text(v);
+        const int n = sqlite3_value_bytes(v);
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+        const bool dateOk = (n == 10 || n == 19) && digitsAt(s, 4, y) && s[4] == '-'
+                            && digitsAt(s + 5, 2, mo) && s[7] == '-' && digitsAt(s + 8, 2, d)
+                            && QDate::isValid(y, mo, d) && y >= 1;
+        const bool timeOk = n == 10
+                            || (n == 19 && (s[10] == ' ' || s[10] == 'T') && digitsAt(s + 11, 2, h)
+                                && s[13] == ':' && digitsAt(s + 14, 2, mi) && s[16] == ':'
+                                && digitsAt(s + 17, 2, se) && h < 24 && mi < 60 && se < 60);
+        if (dateOk && timeOk) {
+            if (n == 19 && s[10] == ' ') {
+                sqlite3_result_value(ctx, v);
+                return;
+            }
+            char canonical[20];
+            std::memcpy(canonical, s, 10);
+            std::memcpy(canonical + 10, n == 19 ? reinterpret_cast<const char *>(s) + 10 : " 00:00:00", 9);
+            canonical[10] = ' ';
+            sqlite3_result_text(ctx, canonical, 19, SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    resultError(ctx, invalidValueMessage(sqlite3_context_db_handle(ctx), valueText(argv[1]),
+                                         argv[2], v));
 }
 
 void kervaSysdate(sqlite3_context *ctx, int, sqlite3_value **)
@@ -376,6 +529,8 @@ void ContractFunctions::install(sqlite3 *db, const std::shared_ptr<SessionState>
         {"formata_cod_rastreabilidade", 3, formataCodRastreabilidade},
         {"kerva_user", 0, kervaUser},
         {"kerva_sysdate", 0, kervaSysdate},
+        {"kerva_data", 3, kervaData},
+        {"kerva_tipo_invalido", 3, kervaTipoInvalido},
         {"nvl", 2, nvl},
         {"decode", -1, decode},
         {"to_char", 1, toChar},

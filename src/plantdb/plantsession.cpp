@@ -12,9 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
-#include <algorithm>
-#include <limits>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +49,7 @@ void checkLogin(sqlite3 *db, const QString &user, const QString &password)
     PasswordHash stored;
     if (q.step()) {
         stored.salt = q.blob(0);
-        stored.iterations = int(std::clamp<qint64>(q.int64(1), 0, std::numeric_limits<int>::max()));
+        stored.iterations = q.int64(1);
         stored.hash = q.blob(2);
     }
     // An unknown user costs as much as a wrong password, so names cannot be probed.
@@ -57,7 +57,7 @@ void checkLogin(sqlite3 *db, const QString &user, const QString &password)
         PasswordHash::spendVerificationTime(password);
         throw ModuleError(u"ORA-01017: invalid username/password; logon denied"_s);
     }
-    if (!stored.matches(password))
+    if (!stored.matches(password, u"do usuário %1"_s.arg(normalizedUserName(user))))
         throw ModuleError(u"ORA-01017: invalid username/password; logon denied"_s);
 }
 
@@ -66,7 +66,76 @@ bool isAttached(sqlite3 *db, const char *schema)
     return sqlite3_db_filename(db, schema) != nullptr;
 }
 
+// The names the plant file is attached under, as the plant's Oracle schemas are named.
+constexpr const char *kPlantSchemas[] = {"kerva_ven", "kerva_pec", "kerva_pcp", "kerva_fis"};
+
+std::function<void()> &beforeAttachHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+[[noreturn]] void fileChanged(const QString &path)
+{
+    throw ModuleError(path + u": o arquivo do banco da planta foi apagado ou trocado durante a "
+                             "conexão; conecte de novo"_s);
+}
+
+// Whether `file` no longer names the file main opened: deleted, or another one put there.
+bool mainFileMoved(sqlite3 *db, const QByteArray &file)
+{
+    struct stat st {};
+    int moved = 1;
+    return ::stat(file.constData(), &st) != 0
+           || sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved;
+}
+
+// Attaches the plant file `file` (the one main opened) under `schema` without ever
+// creating it: a file deleted meanwhile is an error, not a new empty database.
+void attachPlantFile(sqlite3 *db, const QByteArray &file, const char *schema, const QString &path)
+{
+    const QByteArray uri = "file:" + file.toPercentEncoding("/") + "?mode=rw";
+    SqliteStatement attach(db, "ATTACH DATABASE ?1 AS ?2");
+    sqlite3_bind_text(attach.handle(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(attach.handle(), 2, schema, -1, SQLITE_STATIC);
+    try {
+        attach.run();
+    } catch (const ModuleError &) {
+        if (mainFileMoved(db, file))
+            fileChanged(path);
+        throw;
+    }
+}
+
+// Every name the plant file is attached under must be the very file main opened, the one
+// the login was checked against: the attaches go by path, and the file may have been
+// replaced or deleted since. Each pager's file must still be the one at the path (SQLite
+// compares the inodes), and the path must name the same file before and after.
+void requireOneFile(sqlite3 *db, const QByteArray &file, const QString &path)
+{
+    struct stat before {};
+    if (::stat(file.constData(), &before) != 0)
+        fileChanged(path);
+    for (const char *schema : {"main", kPlantSchemas[0], kPlantSchemas[1], kPlantSchemas[2],
+                               kPlantSchemas[3]}) {
+        const char *name = sqlite3_db_filename(db, schema);
+        int moved = 1;
+        if (!name || file != name
+            || sqlite3_file_control(db, schema, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+            fileChanged(path);
+    }
+    struct stat after {};
+    if (::stat(file.constData(), &after) != 0 || after.st_dev != before.st_dev
+        || after.st_ino != before.st_ino)
+        fileChanged(path);
+}
+
 } // namespace
+
+void setBeforeAttachForTesting(std::function<void()> hook)
+{
+    beforeAttachHook() = std::move(hook);
+}
 
 QString normalizedUserName(const QString &user)
 {
@@ -108,15 +177,17 @@ void prepareSession(sqlite3 *db, const QString &databasePath, const QString &use
     // The file the handle really opened, so a relative path cannot attach another file.
     const char *mainFile = sqlite3_db_filename(db, "main");
     const QByteArray file = mainFile && *mainFile ? QByteArray(mainFile)
-                                                  : QFile::encodeName(databasePath);
-    for (const char *schema : {"kerva_ven", "kerva_pec", "kerva_pcp", "kerva_fis"}) {
-        if (isAttached(db, schema))
-            continue;
-        SqliteStatement attach(db, "ATTACH DATABASE ?1 AS ?2");
-        sqlite3_bind_text(attach.handle(), 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(attach.handle(), 2, schema, -1, SQLITE_STATIC);
-        attach.run();
+                                                  : QFile::encodeName(QFileInfo(databasePath).absoluteFilePath());
+    if (beforeAttachHook())
+        beforeAttachHook()();
+    for (const char *schema : kPlantSchemas) {
+        if (!isAttached(db, schema))
+            attachPlantFile(db, file, schema, databasePath);
     }
+    requireOneFile(db, file, databasePath);
+    // The report reads every plant table through main (see ReadSnapshot): its one page
+    // cache holds what the caches of the attached names held between them.
+    execSql(db, "PRAGMA main.cache_size = -8192");
     if (!isAttached(db, "kerva")) {
         execSql(db, "ATTACH DATABASE ':memory:' AS kerva;"
                     "CREATE TABLE kerva.clausula_in (chave NUMBER(10,0), numero NUMBER(10,0));"

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
@@ -29,18 +30,31 @@ struct sqlite3;
 //   to_char(x) / to_char(x, model)  Oracle's TO_CHAR: dates (stored text) with the session's
 //                                   date format or a date model; numbers plain or with a
 //                                   number model of 9 0 G D , . and FM
+//   kerva_data(valor, coluna, chave)
+//                                   a stored date ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS', 'T' for
+//                                   the blank) as 'YYYY-MM-DD HH:MM:SS', the form dates compare
+//                                   in; NULL for NULL; anything else fails naming the column
+//                                   ('kerva_ven.pedido.data_faturamento') and the row's key
+//   kerva_tipo_invalido(coluna, chave, valor)
+//                                   fails with the message for a value that does not fit its
+//                                   column's declared type; a NULL key names a row holding it
 // Dates are stored and bound as 'YYYY-MM-DD HH:MM:SS' (see OracleFormat::dateText).
 
 namespace plantdb {
 
 // Turns a freshly opened SQLite handle on the plant file `databasePath` into a plant
-// session: checks that the file holds the plant schema, attaches the file again as
-// kerva_ven, kerva_pec, kerva_pcp and kerva_fis, attaches a private in-memory database
-// as kerva (holding clausula_in), registers the contract routines with per-connection
-// state, and checks `user` / `password` against the users table.
+// session: checks that the file holds the plant schema, checks `user` / `password`
+// against the users table, attaches the file again as kerva_ven, kerva_pec, kerva_pcp
+// and kerva_fis (never creating it; the handle must take URI file names) and checks that
+// each of them is the very file the login was checked against, attaches a private
+// in-memory database as kerva (holding clausula_in), and registers the contract routines
+// with per-connection state.
 // Throws ModuleError with a message a user can act on; the handle stays usable for close.
 void prepareSession(sqlite3 *db, const QString &databasePath, const QString &user,
                     const QString &password);
+
+// Tests only: runs in every prepareSession between the login check and the attaches.
+void setBeforeAttachForTesting(std::function<void()> hook);
 
 // Creates a new plant database file with the schema and no plant rows, one user with
 // `password`, the role password, and permission for that user on `permittedCompanies`.

@@ -128,7 +128,8 @@ private Q_SLOTS:
         QTest::addRow("directory") << u"directory"_s << u"é uma pasta"_s;
         QTest::addRow("not sqlite") << u"text"_s << u"não é um arquivo SQLite"_s;
         QTest::addRow("no plant schema") << u"bare"_s << u"não é um banco da planta"_s;
-        QTest::addRow("wrong password") << u"password"_s << u"ORA-01017"_s;
+        QTest::addRow("wrong password") << u"password"_s
+                                        << u"Usuário ou senha inválidos; acesso negado (ORA-01017)"_s;
         if (!QSqlDatabase::isDriverAvailable(u"QOCI"_s))
             QTest::addRow("no oracle driver") << u"oracle"_s << u"QOCI"_s;
     }

@@ -159,6 +159,50 @@ private Q_SLOTS:
         QVERIFY(!q.isActive());
     }
 
+    // A stored value that does not fit its column's declared type is refused as it is read,
+    // with a message that names the column, whatever the conversion that refuses it.
+    void valueThatDoesNotFitItsColumnNamesTheColumn_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("text in an exact column") << u"NUMBER(12,3)"_s << u"'NaN'"_s
+            << u"Coluna 'PESO': 'NaN' não é um valor decimal válido"_s;
+        QTest::addRow("NaN in a floating column") << u"NUMBER(10,6)"_s << u"'NaN'"_s
+            << u"Coluna 'PESO': 'NaN' não é um valor numérico válido"_s;
+        QTest::addRow("infinity in a floating column") << u"NUMBER(10,6)"_s << u"1e999"_s
+            << u"Coluna 'PESO': 'Inf' não é um valor numérico válido"_s;
+        QTest::addRow("blob in an exact column") << u"NUMBER(12,3)"_s << u"x'00ff'"_s
+            << u"Coluna 'PESO': um valor binário de 2 bytes não é um valor decimal válido"_s;
+        QTest::addRow("blob in an integer column") << u"NUMBER(6,0)"_s << u"x'00'"_s
+            << u"Coluna 'PESO': um valor binário de 1 byte não é um valor inteiro de 32 bits válido"_s;
+        QTest::addRow("blob in a text column") << u"VARCHAR2(20)"_s << u"x'414243'"_s
+            << u"Coluna 'PESO': um valor binário de 3 bytes não é um valor de texto válido"_s;
+        QTest::addRow("blob in a date column") << u"DATE"_s << u"x'00'"_s
+            << u"Coluna 'PESO': um valor binário de 1 byte não é um valor de data válido"_s;
+        QTest::addRow("too many digits for the places") << u"NUMBER(18,4)"_s << u"1e35"_s
+            << u"Coluna 'PESO': O valor decimal não cabe em 4 casas"_s;
+    }
+    void valueThatDoesNotFitItsColumnNamesTheColumn()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        EXEC_OK(m_conn.get(), u"drop table if exists main.misfit"_s);
+        EXEC_OK(m_conn.get(), u"create table main.misfit (c %1)"_s.arg(declared));
+        EXEC_OK(m_conn.get(), u"insert into main.misfit values (%1)"_s.arg(stored));
+        Query q(m_conn.get());
+        q.setSql(u"select c PESO from misfit"_s);
+        QString caught;
+        try {
+            q.open();
+        } catch (const ModuleError &e) {
+            caught = e.message();
+        }
+        QCOMPARE(caught, message);
+        QVERIFY(!q.isActive());
+    }
+
     void parameterNames_data()
     {
         QTest::addColumn<QString>("sql");

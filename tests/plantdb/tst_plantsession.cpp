@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +108,26 @@ private Q_SLOTS:
             u"(select count(*) from (select 7 s) where s = decode(5.0, 0, s, 5.0))"_s, u"0"_s);
         row("decode zero skips null", false,
             u"(select count(*) from (select NULL s) where s = decode(0.0, 0, s, 0.0))"_s, u"0"_s);
+        // Dates as the plant's statements compare them: one form for every stored form of
+        // a day, and a clear error for a value that is no date.
+        const QString notADate = u"error: Valor inválido no banco da planta: a coluna DATA_FATURAMENTO "
+                                 "(DATE) da tabela KERVA_VEN.PEDIDO tem %1, que não é uma data, na "
+                                 "linha de SEQUENCIAL_PEDIDO 7."_s;
+        const auto data = [](const QString &value) -> QString {
+            return u"kerva_data("_s + value + u", 'kerva_ven.pedido.data_faturamento', 7)"_s;
+        };
+        row("date alone is midnight", false, data(u"'2024-03-05'"_s), u"2024-03-05 00:00:00"_s);
+        row("date with time", false, data(u"'2024-03-05 13:10:09'"_s), u"2024-03-05 13:10:09"_s);
+        row("date with T", false, data(u"'2024-03-05T13:10:09'"_s), u"2024-03-05 13:10:09"_s);
+        row("date null", false, data(u"NULL"_s), u"<null>"_s);
+        row("date leap day", false, data(u"'2024-02-29'"_s), u"2024-02-29 00:00:00"_s);
+        row("date not in a leap year", false, data(u"'2023-02-29'"_s), notADate.arg(u"o texto '2023-02-29'"_s));
+        row("date year zero", false, data(u"'0000-01-01'"_s), notADate.arg(u"o texto '0000-01-01'"_s));
+        row("date hour 24", false, data(u"'2024-03-05 24:00:00'"_s),
+            notADate.arg(u"o texto '2024-03-05 24:00:00'"_s));
+        row("date Brazilian form", false, data(u"'05/03/2024'"_s), notADate.arg(u"o texto '05/03/2024'"_s));
+        row("date as a day number", false, data(u"45356"_s), notADate.arg(u"o número 45356"_s));
+        row("date as a blob", false, data(u"x'00'"_s), notADate.arg(u"um valor binário de 1 byte"_s));
         row("nvl null", false, u"nvl(NULL, 3)"_s, u"3"_s);
         row("nvl value", false, u"nvl(2, 3)"_s, u"2"_s);
         row("nvl both null", false, u"nvl(NULL, NULL)"_s, u"<null>"_s);
@@ -327,6 +349,137 @@ private Q_SLOTS:
                       "INS5Ok6VBKBrcoFKxLRDn/Dhnh6Om55txJJpjA1ir4E";
         QVERIFY(stored.matches(u"Senha2024"_s));
         QVERIFY(!stored.matches(u"Senha2025"_s));
+    }
+
+    // A crafted row that asks for hours of hashing or gigabytes of memory is refused before
+    // any hashing, for the user's login as for the role, with a message that says why.
+    void storedHashBeyondTheLimitsIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<qint64>("iterations");
+        QTest::addColumn<QByteArray>("hash");
+        QTest::addColumn<QString>("excess");
+        const QByteArray tail = "$MvJaMkFRicfISIMKnpTjsg$INS5Ok6VBKBrcoFKxLRDn/Dhnh6Om55txJJpjA1ir4E";
+        const QByteArray pbkdf2(32, 'x');
+        const struct {
+            const char *name;
+            qint64 iterations;
+            QByteArray hash;
+            QString excess;
+        } rows[] = {
+            {"PBKDF2 2^31-1 iterations", 2147483647, pbkdf2, u"2147483647 iterações do PBKDF2"_s},
+            {"PBKDF2 just over the limit", 1000001, pbkdf2, u"1000001 iterações do PBKDF2"_s},
+            {"PBKDF2 beyond 32 bits", Q_INT64_C(1) << 40, pbkdf2, u"1099511627776 iterações do PBKDF2"_s},
+            {"Argon2id t=2^32-1", 0, "$argon2id$v=19$m=19456,t=4294967295,p=1" + tail,
+             u"t=4294967295 passagens do Argon2"_s},
+            {"Argon2id t just over", 0, "$argon2id$v=19$m=19456,t=11,p=1" + tail,
+             u"t=11 passagens do Argon2"_s},
+            {"Argon2id 4 GiB", 0, "$argon2id$v=19$m=4194304,t=2,p=1" + tail,
+             u"m=4194304 KiB de memória do Argon2"_s},
+            {"Argon2id beyond 64 bits", 0, "$argon2id$v=19$m=99999999999999999999999,t=2,p=1" + tail,
+             u"m=18446744073709551615 KiB"_s},
+            {"Argon2id 255 lanes", 0, "$argon2id$v=19$m=19456,t=2,p=255" + tail,
+             u"p=255 linhas paralelas do Argon2"_s},
+            {"Argon2i without version", 0, "$argon2i$m=19456,t=99,p=1" + tail,
+             u"t=99 passagens do Argon2"_s},
+        };
+        for (const char *table : {"kerva_usuario", "kerva_papel"}) {
+            for (const auto &r : rows) {
+                QTest::addRow("%s, %s", table, r.name) << QString::fromLatin1(table) << r.iterations
+                                                       << r.hash << r.excess;
+            }
+        }
+    }
+
+    void storedHashBeyondTheLimitsIsRefusedAtOnce()
+    {
+        QFETCH(QString, table);
+        QFETCH(qint64, iterations);
+        QFETCH(QByteArray, hash);
+        QFETCH(QString, excess);
+        const QString path = fx.dir.filePath(u"crafted.db"_s);
+        plantdb::removeDatabaseFiles(path);
+        plantdb::createPlantDatabase(path, fx.user, fx.password, fx.rolePassword, {1},
+                                     plantdb::HashCost::TestMinimum);
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        QCOMPARE(scalar(raw, u"update "_s + table + u" set sal = x'00112233', iteracoes = ?, hash = ?"
+                                                    " returning 'ok'"_s,
+                        {iterations, hash}),
+                 u"ok"_s);
+        sqlite3_close(raw);
+
+        const bool user = table == u"kerva_usuario"_s;
+        sqlite3 *session = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &session, SQLITE_OPEN_READWRITE, nullptr);
+        QString message;
+        try {
+            plantdb::prepareSession(session, path, fx.user, fx.password);
+            message = scalar(session, u"select kerva_set_role(?)"_s, {fx.rolePassword});
+        } catch (const ModuleError &e) {
+            message = e.message();
+        }
+        sqlite3_close(session);
+        const QString owner = user ? u"O hash da senha do usuário TESTER"_s
+                                   : u"error: O hash da senha do papel KERVA_USER"_s;
+        QVERIFY2(message.startsWith(owner), qPrintable(message));
+        QVERIFY2(message.contains(excess), qPrintable(message));
+        QVERIFY2(message.contains(u"o acesso foi recusado"_s), qPrintable(message));
+    }
+
+    // The plant file deleted or replaced after the login was checked and before the
+    // attaches: the connect fails with a clear message, never creates a file, and never
+    // reads one file under some names and another under others.
+    void fileReplacedDuringTheConnectIsRefused_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::addRow("deleted with its journal files") << false;
+        QTest::addRow("another plant file renamed over it") << true;
+    }
+
+    void fileReplacedDuringTheConnectIsRefused()
+    {
+        QFETCH(bool, replaced);
+        const QString path = fx.dir.filePath(u"replaced.db"_s);
+        const QString other = fx.dir.filePath(u"other.db"_s);
+        for (const QString &p : {path, other})
+            plantdb::removeDatabaseFiles(p);
+        for (const QString &p : {path, other})
+            plantdb::createPlantDatabase(p, fx.user, fx.password, fx.rolePassword, {1},
+                                         plantdb::HashCost::TestMinimum);
+        QFile otherFile(other);
+        QVERIFY(otherFile.open(QIODevice::ReadOnly));
+        const QByteArray otherBytes = otherFile.readAll();
+        otherFile.close();
+
+        plantdb::setBeforeAttachForTesting([&] {
+            if (replaced)
+                QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+            else
+                plantdb::removeDatabaseFiles(path);
+        });
+        // Opened as Qt's driver opens it: a name it may not find, it would create.
+        sqlite3 *handle = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+        QString message;
+        try {
+            plantdb::prepareSession(handle, path, fx.user, fx.password);
+        } catch (const ModuleError &e) {
+            message = e.message();
+        }
+        plantdb::setBeforeAttachForTesting({});
+        sqlite3_close(handle);
+        QCOMPARE(message, path + u": o arquivo do banco da planta foi apagado ou trocado durante a "
+                                 "conexão; conecte de novo"_s);
+        if (replaced) {
+            QFile now(path);
+            QVERIFY(now.open(QIODevice::ReadOnly));
+            QCOMPARE(now.readAll(), otherBytes);
+        } else {
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QVERIFY2(!QFile::exists(path + QLatin1StringView(suffix)), suffix);
+        }
     }
 
     // The file holds password hashes and every plant row: its owner alone may read it.

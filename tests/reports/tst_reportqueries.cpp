@@ -53,6 +53,36 @@ struct Record
 
 } // namespace
 
+namespace {
+
+// Another process of the plant: its own handle on the file, committing as it pleases.
+struct PlantWriter
+{
+    sqlite3 *db = nullptr;
+    explicit PlantWriter(const QString &path, int busyTimeoutMs = 0)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+    }
+    ~PlantWriter() { sqlite3_close(db); }
+    // SQLite's result code of `sql`.
+    int exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+QString scalarOf(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return u"error: "_s + QString::fromUtf8(sqlite3_errmsg(db));
+    const QString value = sqlite3_step(stmt) == SQLITE_ROW
+                              ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
+                              : u"error: "_s + QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+} // namespace
+
 class TestReportQueries : public QObject
 {
     Q_OBJECT
@@ -70,8 +100,13 @@ private Q_SLOTS:
     void recordsOfFullyShippedProduct();
     void recordTypeTexts();
     void companyAndDestinationLists();
+    void valueThatDoesNotFitItsColumnFailsTheRun_data();
+    void valueThatDoesNotFitItsColumnFailsTheRun();
+    void datesCompareAsDatesWhateverTheirStoredForm_data();
+    void datesCompareAsDatesWhateverTheirStoredForm();
     void runReadsOneSnapshotWhileThePlantWrites();
-    void writerHoldingTheFileLongerThanTheBusyTimeoutLocksTheRunOut();
+    void writerHoldingTheFileForTheWholeRunDoesNotHoldItUp_data();
+    void writerHoldingTheFileForTheWholeRunDoesNotHoldItUp();
     void fileThatMayOnlyBeReadGetsOneReadTransaction_data();
     void fileThatMayOnlyBeReadGetsOneReadTransaction();
 
@@ -80,6 +115,9 @@ private:
     QString copyOfFixture(const QString &name);
     std::unique_ptr<Connection> runFor(double destination, double order);
     static QList<Record> slaughterRecords(Connection &connection);
+    // Everything a run to China reads: the report rows, both products' records and the
+    // sizes of the key sets.
+    static QList<QStringList> wholeRun(Connection &connection);
     static void compareRecords(Query &query, const QList<Record> &expected);
 
     QTemporaryDir m_dir;
@@ -394,6 +432,144 @@ void TestReportQueries::companyAndDestinationLists()
                                  row({u"11"_s, u"Rússia  (11)"_s, u"RU"_s})}));
 }
 
+QList<QStringList> TestReportQueries::wholeRun(Connection &connection)
+{
+    PreEmbarqueQueries queries(&connection);
+    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+    queries.openReportRows(fx::Company, ShippingDay, fx::China, 0);
+    QList<QStringList> result = fx::rows(*queries.Q_Relatorio());
+    for (const double product : {fx::Picanha, fx::Alcatra}) {
+        queries.openRecords(product);
+        result += fx::rows(*queries.Q_Registros());
+    }
+    result.append(QStringList{u"keys"_s, QString::number(fx::keySet(connection, 1).size()),
+                              QString::number(fx::keySet(connection, 2).size())});
+    queries.endRun();
+    return result;
+}
+
+// A value the plant's Oracle could never hold in its column (text or a blob in a NUMBER
+// column, a number beyond its precision, a date that is no date) fails the run with a
+// message naming the table, the column and the row's key, instead of becoming 0 kg.
+void TestReportQueries::valueThatDoesNotFitItsColumnFailsTheRun_data()
+{
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<QString>("expected");
+    const QString prefix = u"Valor inválido no banco da planta: a coluna "_s;
+    const struct {
+        const char *name;
+        const char *update;
+        QString expected;
+    } rows[] = {
+        {"text weight of a shipped box", "UPDATE item_pedido_lote SET peso = 'NaN' WHERE id_item_pedido_lote = 901",
+         u"PESO (NUMBER(12,3)) da tabela KERVA_VEN.ITEM_PEDIDO_LOTE tem o texto 'NaN', que não é um "
+         "número, na linha de ID_ITEM_PEDIDO_LOTE 901."_s},
+        {"blob weight", "UPDATE item_pedido_lote SET peso = x'00ff' WHERE id_item_pedido_lote = 904",
+         u"PESO (NUMBER(12,3)) da tabela KERVA_VEN.ITEM_PEDIDO_LOTE tem um valor binário de 2 bytes, "
+         "que não é um número, na linha de ID_ITEM_PEDIDO_LOTE 904."_s},
+        {"weight beyond its precision", "UPDATE item_pedido_lote SET peso = 1e300 WHERE id_item_pedido_lote = 906",
+         u"PESO (NUMBER(12,3)) da tabela KERVA_VEN.ITEM_PEDIDO_LOTE tem o número 1e+300, que não cabe "
+         "em NUMBER(12,3), na linha de ID_ITEM_PEDIDO_LOTE 906."_s},
+        {"text weight of a produced box", "UPDATE lote_entrada SET peso = 'abc' WHERE id_lote_entrada = 6",
+         u"PESO (NUMBER(12,3)) da tabela KERVA_PCP.LOTE_ENTRADA tem o texto 'abc', que não é um "
+         "número, na linha de ID_LOTE_ENTRADA 6."_s},
+        {"print date that is no date",
+         "UPDATE lote_entrada SET data_impressa = '2024-02-31 07:00:00' WHERE id_lote_entrada = 9",
+         u"DATA_IMPRESSA (DATE) da tabela KERVA_PCP.LOTE_ENTRADA tem o texto '2024-02-31 07:00:00', "
+         "que não é uma data, na linha de ID_LOTE_ENTRADA 9."_s},
+        {"slaughter date as a number", "UPDATE registro_abate SET data_abate = 45351 WHERE id_registro_abate = 800",
+         u"DATA_ABATE (DATE) da tabela KERVA_PEC.REGISTRO_ABATE tem o número 45351, que não é uma "
+         "data, na linha de ID_REGISTRO_ABATE 800."_s},
+        {"production item's slaughter date as words",
+         "UPDATE item_tabela_pcp SET data_abate = 'ontem' WHERE id_item_tabela_pcp = 401",
+         u"DATA_ABATE (DATE) da tabela KERVA_PCP.ITEM_TABELA_PCP tem o texto 'ontem', que não é uma "
+         "data, na linha de ID_ITEM_TABELA_PCP 401."_s},
+        {"provenance as text", "UPDATE registro_abate SET procedencia_calha = 'dez' WHERE id_registro_abate = 801",
+         u"PROCEDENCIA_CALHA (NUMBER(10,0)) da tabela KERVA_PEC.REGISTRO_ABATE tem o texto 'dez', que "
+         "não é um número, na linha de ID_REGISTRO_ABATE 801."_s},
+        {"fractional provenance", "UPDATE registro_abate SET procedencia_camara = 10.5 WHERE id_registro_abate = 802",
+         u"PROCEDENCIA_CAMARA (NUMBER(10,0)) da tabela KERVA_PEC.REGISTRO_ABATE tem o número 10.5, que "
+         "não cabe em NUMBER(10,0), na linha de ID_REGISTRO_ABATE 802."_s},
+        {"blob product name", "UPDATE produto SET descricao = x'414243' WHERE sequencial_produto = 7",
+         u"DESCRICAO (VARCHAR2(60)) da tabela KERVA_VEN.PRODUTO tem um valor binário de 3 bytes, que "
+         "não é um texto, na linha de SEQUENCIAL_PRODUTO 7."_s},
+        {"SIF as text", "UPDATE empresa SET sif = 'SIF1' WHERE codigo_empresa = 1",
+         u"SIF (NUMBER(6,0)) da tabela KERVA_FIS.EMPRESA tem o texto 'SIF1', que não é um número, na "
+         "linha de CODIGO_EMPRESA 1."_s},
+        {"invoice date that is no date",
+         "UPDATE pedido SET data_faturamento = '2024-03-05 25:00:00' WHERE sequencial_pedido = 100",
+         u"DATA_FATURAMENTO (DATE) da tabela KERVA_VEN.PEDIDO tem o texto '2024-03-05 25:00:00', que "
+         "não é uma data, na linha de SEQUENCIAL_PEDIDO 100."_s},
+    };
+    for (const auto &r : rows)
+        QTest::addRow("%s", r.name) << QString::fromLatin1(r.update) << prefix + r.expected;
+}
+
+void TestReportQueries::valueThatDoesNotFitItsColumnFailsTheRun()
+{
+    QFETCH(QString, update);
+    QFETCH(QString, expected);
+    const QString path = copyOfFixture(u"crafted.db"_s);
+    QVERIFY(!path.isEmpty());
+    {
+        PlantWriter writer(path);
+        QCOMPARE(writer.exec(update.toUtf8().constData()), SQLITE_OK);
+    }
+    auto connection = fx::connect(path);
+    QString message;
+    try {
+        wholeRun(*connection);
+    } catch (const ModuleError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message, expected);
+}
+
+// On Oracle a date stored without its time is the same DATE as midnight: the embedded
+// engine selects, groups and joins dates as dates whatever their stored form.
+void TestReportQueries::datesCompareAsDatesWhateverTheirStoredForm_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("rows");
+    QTest::addRow("the day alone where the time is midnight") << u"substr(%1, 1, 10)"_s << u"1"_s;
+    QTest::addRow("the day alone on every other row") << u"substr(%1, 1, 10)"_s << u"rowid % 2 = 0"_s;
+    QTest::addRow("T between day and time on every other row") << u"replace(%1, ' ', 'T')"_s
+                                                               << u"rowid % 2 = 1"_s;
+}
+
+void TestReportQueries::datesCompareAsDatesWhateverTheirStoredForm()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, rows);
+    auto original = fx::connect(m_path);
+    const QList<QStringList> expected = wholeRun(*original);
+
+    const QString path = copyOfFixture(u"dates.db"_s);
+    QVERIFY(!path.isEmpty());
+    {
+        PlantWriter writer(path);
+        const QList<std::pair<const char *, const char *>> dates{
+            {"pedido", "data_faturamento"},     {"tabela_pcp", "data_programacao"},
+            {"item_tabela_pcp", "data_abate"},  {"lote_abate", "data"},
+            {"registro_abate", "data_abate"},   {"lote_entrada", "data_impressa"},
+            {"ordem_compra_gado", "data_compra"}};
+        for (const auto &[table, column] : dates) {
+            const QString c = QString::fromLatin1(column);
+            const QString condition = form.startsWith(u"substr"_s) ? c + u" LIKE '% 00:00:00' AND "_s
+                                                                   : QString();
+            const QByteArray sql = (u"UPDATE "_s + QString::fromLatin1(table) + u" SET "_s + c
+                                    + u" = "_s + form.arg(c) + u" WHERE "_s + condition
+                                    + rows)
+                                       .toUtf8();
+            QCOMPARE(writer.exec(sql.constData()), SQLITE_OK);
+        }
+        QVERIFY(scalarOf(writer.db, "SELECT count(*) FROM registro_abate WHERE data_abate NOT LIKE '____-__-__ __:__:__'")
+                != u"0"_s);
+    }
+    auto connection = fx::connect(path);
+    QCOMPARE(wholeRun(*connection), expected);
+}
+
 QString TestReportQueries::copyOfFixture(const QString &name)
 {
     const QString copy = m_dir.filePath(name);
@@ -403,35 +579,6 @@ QString TestReportQueries::copyOfFixture(const QString &name)
     return copy;
 }
 
-namespace {
-
-// Another process of the plant: its own handle on the file, committing as it pleases.
-struct PlantWriter
-{
-    sqlite3 *db = nullptr;
-    explicit PlantWriter(const QString &path, int busyTimeoutMs = 0)
-    {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, busyTimeoutMs);
-    }
-    ~PlantWriter() { sqlite3_close(db); }
-    // SQLite's result code of `sql`.
-    int exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-};
-
-QString scalarOf(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        return u"error: "_s + QString::fromUtf8(sqlite3_errmsg(db));
-    const QString value = sqlite3_step(stmt) == SQLITE_ROW
-                              ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
-                              : u"error: "_s + QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    return value;
-}
-
-} // namespace
 
 // Each statement of a run reads the plant as it was when the run began: a writer that
 // commits between the key sets and the report rows (here it ships nothing any more) is
@@ -466,27 +613,42 @@ void TestReportQueries::runReadsOneSnapshotWhileThePlantWrites()
     queries.endRun();
 }
 
-// The run waits for a writer that holds the file as long as any statement would, then
-// fails with the engine's clear message and leaves the session usable.
-void TestReportQueries::writerHoldingTheFileLongerThanTheBusyTimeoutLocksTheRunOut()
+// A plant writer holding the file's write lock for as long as the whole run takes (far
+// beyond the busy timeout) neither holds the run up nor changes what it reads: the run
+// equals a solo run, and the writer commits at once afterwards, since the run never
+// takes the write lock itself.
+void TestReportQueries::writerHoldingTheFileForTheWholeRunDoesNotHoldItUp_data()
 {
+    QTest::addColumn<QByteArray>("begin");
+    QTest::addRow("BEGIN EXCLUSIVE") << QByteArray("BEGIN EXCLUSIVE");
+    QTest::addRow("long write transaction") << QByteArray("BEGIN IMMEDIATE");
+}
+
+void TestReportQueries::writerHoldingTheFileForTheWholeRunDoesNotHoldItUp()
+{
+    QFETCH(QByteArray, begin);
     const QString path = copyOfFixture(u"locked.db"_s);
     QVERIFY(!path.isEmpty());
+    const auto run = &TestReportQueries::wholeRun;
+    auto solo = fx::connect(path);
+    const QList<QStringList> expected = run(*solo);
+    QVERIFY(expected.size() > 10);
+
     auto connection = fx::connect(path);
-    PreEmbarqueQueries queries(connection.get());
     PlantWriter writer(path);
-    QCOMPARE(writer.exec("BEGIN IMMEDIATE; DELETE FROM item_pedido_lote"), SQLITE_OK);
-    QString message;
+    const QByteArray write = begin + "; DELETE FROM item_pedido_lote; DELETE FROM lote_entrada";
+    QCOMPARE(writer.exec(write.constData()), SQLITE_OK);
+    QList<QStringList> actual;
     try {
-        queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+        actual = run(*connection);
     } catch (const ModuleError &e) {
-        message = e.message();
+        QFAIL(qPrintable(e.message()));
     }
-    QCOMPARE(message, u"database is locked"_s);
-    QCOMPARE(writer.exec("ROLLBACK"), SQLITE_OK);
-    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
-    QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{300, 301}));
-    queries.endRun();
+    QCOMPARE(writer.exec("COMMIT"), SQLITE_OK);
+    QCOMPARE(actual, expected);
+    // The next run sees the commit.
+    const QList<QStringList> after = run(*connection);
+    QCOMPARE(after, (QList<QStringList>{QStringList{u"keys"_s, u"0"_s, u"0"_s}}));
 }
 
 // Makes `path` a file this process may only read, and returns the name to read it by:
@@ -526,9 +688,9 @@ private:
     bool m_mounted = false;
 };
 
-// A session that may only read the plant file cannot take the WAL write lock that starts a
-// snapshot: it gets one plain read transaction, and still reports one state throughout. On
-// a file in rollback-journal mode that transaction's shared lock holds writers back.
+// A session that may only read the plant file reads one snapshot all the same, in WAL mode
+// too, while a writer commits. On a file in rollback-journal mode the run's shared lock
+// holds writers back.
 void TestReportQueries::fileThatMayOnlyBeReadGetsOneReadTransaction_data()
 {
     QTest::addColumn<QString>("journalMode");

@@ -156,7 +156,7 @@ void TestGlobalLibrary::rejectedRoleStopsSetup()
         connectMain(library, u"12"_s);
         QFAIL("the role was accepted");
     } catch (const ModuleError &e) {
-        QVERIFY2(e.message().contains(u"ORA-01979"_s), qPrintable(e.message()));
+        QCOMPARE(e.message(), u"Senha do papel KERVA_USER ausente ou inválida; o papel não foi ativado (ORA-01979)"_s);
         QVERIFY(!e.message().contains(u"WRONG0123456789"_s));
     }
     // Left open with the set-up incomplete: enable the role by hand and look.

@@ -3,61 +3,90 @@
 -- Every group is kept (UNION ALL) and summed by the outer aggregation, so groups of one
 -- type that share all columns are all counted. Weights are summed in whole grams so that
 -- "stock left" is exactly zero when everything was shipped.
+-- The plant's tables are named through main, the schema that holds the run's snapshot.
 WITH
 -- Slaughter records per day and company, with the four pairwise comparisons counted once
 -- for all slaughter-side types: the outer sums make the finer grouping unnecessary.
-abate AS MATERIALIZED (
+-- The values compared were checked against their columns' declared types when key set 2
+-- was filled (q_insereregistroabate). The day is read as a date once per group of equal
+-- stored texts, and groups of the same day ('YYYY-MM-DD' and 'YYYY-MM-DD 00:00:00')
+-- become one.
+abate_texto AS MATERIALIZED (
   SELECT r.data_abate,
          emp.codigo_empresa,
-         formata_cod_rastreabilidade(emp.codigo_empresa, emp.sif, r.data_abate) AS codigo,
+         emp.sif,
          count(*) AS registros,
          sum(CASE WHEN r.id_destino_abate = r.procedencia_calha THEN 1 ELSE 0 END) AS destino_calha,
          sum(CASE WHEN r.procedencia_curral = r.procedencia_calha THEN 1 ELSE 0 END) AS curral_calha,
          sum(CASE WHEN r.procedencia_calha = r.procedencia_final THEN 1 ELSE 0 END) AS calha_final,
          sum(CASE WHEN r.procedencia_final = r.procedencia_camara THEN 1 ELSE 0 END) AS final_camara
     FROM kerva.clausula_in c,
-         kerva_pec.registro_abate r,
-         kerva_pec.lote_abate la,
-         kerva_fis.empresa emp
+         main.registro_abate r,
+         main.lote_abate la,
+         main.empresa emp
    WHERE c.chave = 2
      AND r.id_lote_abate = c.numero
      AND la.id_lote_abate = r.id_lote_abate
      AND emp.codigo_empresa = r.codigo_empresa
    GROUP BY r.data_abate, emp.codigo_empresa, emp.sif
 ),
+abate AS MATERIALIZED (
+  SELECT a.data_abate,
+         a.codigo_empresa,
+         formata_cod_rastreabilidade(a.codigo_empresa, a.sif, a.data_abate) AS codigo,
+         sum(a.registros) AS registros,
+         sum(a.destino_calha) AS destino_calha,
+         sum(a.curral_calha) AS curral_calha,
+         sum(a.calha_final) AS calha_final,
+         sum(a.final_camara) AS final_camara
+    FROM (SELECT kerva_data(t.data_abate, 'kerva_pec.registro_abate.data_abate', NULL) AS data_abate,
+                 t.codigo_empresa, t.sif, t.registros, t.destino_calha, t.curral_calha,
+                 t.calha_final, t.final_camara
+            FROM abate_texto t
+           WHERE ((t.sif > -1e6 AND t.sif < 1e6 AND t.sif = CAST(t.sif AS INTEGER))
+                  OR t.sif IS NULL
+                  OR kerva_tipo_invalido('kerva_fis.empresa.sif', t.codigo_empresa, t.sif))
+             AND ((t.codigo_empresa > -1e4 AND t.codigo_empresa < 1e4
+                   AND t.codigo_empresa = CAST(t.codigo_empresa AS INTEGER))
+                  OR kerva_tipo_invalido('kerva_fis.empresa.codigo_empresa', t.codigo_empresa,
+                                         t.codigo_empresa))) a
+   GROUP BY a.data_abate, a.codigo_empresa, a.sif
+),
 -- Type 2 joins every plant-parameter row of the company, so each record counts once per row.
 parametros AS MATERIALIZED (
   SELECT par.codigo_empresa, count(*) AS linhas
-    FROM kerva_pec.parametros par
+    FROM main.parametros par
    GROUP BY par.codigo_empresa
 ),
 -- Entry lots of the product per slaughter day, code and print time (kept as a date for
--- the stock join).
-desossa AS MATERIALIZED (
-  SELECT datetime(it.data_abate, '-1 day') AS revisao_registro,
+-- the stock join): first per stored text, then per date.
+desossa_texto AS MATERIALIZED (
+  SELECT it.data_abate,
          it.rastreabilidade,
          l.data_impressa,
          count(*) AS volumes,
          ifnull(sum(CAST(round(l.peso * 1000) AS INTEGER)), 0) AS peso_g
-    FROM kerva_pcp.lote_entrada l,
-         kerva_pcp.item_tabela_pcp it,
+    FROM main.lote_entrada l,
+         main.item_tabela_pcp it,
          kerva.clausula_in c
    WHERE l.sequencial_produto = :sequencial_produto
      AND l.id_item_tabela_pcp = it.id_item_tabela_pcp
      AND it.id_tabela_pcp = c.numero
      AND c.chave = 1
+     AND ((l.peso > -1e9 AND l.peso < 1e9) OR l.peso IS NULL
+          OR kerva_tipo_invalido('kerva_pcp.lote_entrada.peso', l.id_lote_entrada, l.peso))
    GROUP BY it.data_abate, it.rastreabilidade, l.data_impressa
 ),
 -- The same, for entry lots allocated to any order item.
-expedicao AS MATERIALIZED (
-  SELECT datetime(it.data_abate, '-1 day') AS revisao_registro,
+expedicao_texto AS MATERIALIZED (
+  SELECT it.data_abate,
          it.rastreabilidade,
          l.data_impressa,
          count(*) AS volumes,
          ifnull(sum(CAST(round(l.peso * 1000) AS INTEGER)), 0) AS peso_g
-    FROM kerva_pcp.lote_entrada l,
-         kerva_pcp.item_tabela_pcp it,
-         kerva_ven.item_pedido_lote ipl,
+    FROM main.lote_entrada l,
+         main.item_tabela_pcp it,
+         main.item_pedido_lote ipl,
          kerva.clausula_in c
    WHERE l.sequencial_produto = :sequencial_produto
      AND ipl.id_item_pedido_lote = l.id_item_pedido_lote
@@ -65,7 +94,41 @@ expedicao AS MATERIALIZED (
      AND l.id_item_tabela_pcp = it.id_item_tabela_pcp
      AND it.id_tabela_pcp = c.numero
      AND c.chave = 1
+     AND ((l.peso > -1e9 AND l.peso < 1e9) OR l.peso IS NULL
+          OR kerva_tipo_invalido('kerva_pcp.lote_entrada.peso', l.id_lote_entrada, l.peso))
    GROUP BY it.data_abate, it.rastreabilidade, l.data_impressa
+),
+desossa AS MATERIALIZED (
+  SELECT datetime(x.data_abate, '-1 day') AS revisao_registro,
+         x.rastreabilidade,
+         x.data_impressa,
+         sum(x.volumes) AS volumes,
+         sum(x.peso_g) AS peso_g
+    FROM (SELECT kerva_data(t.data_abate, 'kerva_pcp.item_tabela_pcp.data_abate', NULL) AS data_abate,
+                 t.rastreabilidade,
+                 kerva_data(t.data_impressa, 'kerva_pcp.lote_entrada.data_impressa', NULL) AS data_impressa,
+                 t.volumes, t.peso_g
+            FROM desossa_texto t
+           WHERE t.rastreabilidade < x'' OR t.rastreabilidade IS NULL
+              OR kerva_tipo_invalido('kerva_pcp.item_tabela_pcp.rastreabilidade', NULL,
+                                     t.rastreabilidade)) x
+   GROUP BY x.data_abate, x.rastreabilidade, x.data_impressa
+),
+expedicao AS MATERIALIZED (
+  SELECT datetime(x.data_abate, '-1 day') AS revisao_registro,
+         x.rastreabilidade,
+         x.data_impressa,
+         sum(x.volumes) AS volumes,
+         sum(x.peso_g) AS peso_g
+    FROM (SELECT kerva_data(t.data_abate, 'kerva_pcp.item_tabela_pcp.data_abate', NULL) AS data_abate,
+                 t.rastreabilidade,
+                 kerva_data(t.data_impressa, 'kerva_pcp.lote_entrada.data_impressa', NULL) AS data_impressa,
+                 t.volumes, t.peso_g
+            FROM expedicao_texto t
+           WHERE t.rastreabilidade < x'' OR t.rastreabilidade IS NULL
+              OR kerva_tipo_invalido('kerva_pcp.item_tabela_pcp.rastreabilidade', NULL,
+                                     t.rastreabilidade)) x
+   GROUP BY x.data_abate, x.rastreabilidade, x.data_impressa
 ),
 rel AS (
   SELECT 1 AS tipo_relatorio, 'Escala Abate' AS descricao_tipo,
