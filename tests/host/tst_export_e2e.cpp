@@ -91,8 +91,9 @@ struct HostRun
 };
 
 // The host program's report command on `db` with `outputs` appended; with `readerGone`
-// its standard output is a pipe whose reader has gone away.
-HostRun runHost(const QString &db, const QStringList &outputs, bool readerGone = false)
+// its standard output is a pipe whose reader has gone away. The module took the role password
+// out of this process's environment, so the child gets `rolePassword` back.
+HostRun runHost(const QString &db, const QStringList &outputs, const QString &rolePassword, bool readerGone = false)
 {
     QProcess host;
     int gone[2] = {-1, -1};
@@ -106,6 +107,7 @@ HostRun runHost(const QString &db, const QStringList &outputs, bool readerGone =
     });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
+    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, rolePassword);
     host.setProcessEnvironment(env);
     host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH),
                QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + db, u"--user"_s,
@@ -386,7 +388,7 @@ void TestExportEndToEnd::standardOutputCarriesTheFileAlone()
     QFETCH(QString, option);
     QFETCH(QByteArray, start);
     QFETCH(QString, said);
-    const HostRun run = runHost(m_db, {option, u"-"_s}, start.isEmpty());
+    const HostRun run = runHost(m_db, {option, u"-"_s}, m_rolePassword, start.isEmpty());
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
     if (start.isEmpty()) {
         QCOMPARE(run.exitCode, 1);
@@ -432,7 +434,7 @@ void TestExportEndToEnd::fifoIsWrittenThroughAndStays()
             read.append(buffer, n);
         ::close(fd);
     });
-    const HostRun run = runHost(m_db, {u"--json"_s, fifo});
+    const HostRun run = runHost(m_db, {u"--json"_s, fifo}, m_rolePassword);
     if (run.exitCode != 0) {
         // Let the reader go.
         const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
@@ -455,7 +457,7 @@ void TestExportEndToEnd::plantDatabaseIsNeverAnOutput()
     for (const QString &output : QStringList{m_db, m_db + u"-wal"_s}) {
         if (!QFile::exists(output))
             continue;
-        const HostRun run = runHost(m_db, {u"--pdf"_s, output});
+        const HostRun run = runHost(m_db, {u"--pdf"_s, output}, m_rolePassword);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(u"é o banco de dados da planta aberto nesta sessão"_s), qPrintable(run.err));
     }
@@ -475,7 +477,7 @@ void TestExportEndToEnd::hostSaysWhenATextWasCut()
                                                    u"40000) WHERE codigo_produto = 77"_s}),
              0);
     const QString file = dir.filePath(u"longa.xlsx"_s);
-    const HostRun run = runHost(db, {u"--xlsx"_s, file});
+    const HostRun run = runHost(db, {u"--xlsx"_s, file}, m_rolePassword);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList lines = QString::fromLocal8Bit(run.out).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
