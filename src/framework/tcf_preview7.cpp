@@ -16,6 +16,7 @@
 #include "printing/report.h"
 #include "printing/tppviewer.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -95,6 +96,8 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     box->setFont(boxFont);
     box->setValue(1);
     box->installEventFilter(this);
+    ui->AdrockComboBox1->installEventFilter(this);
+    ui->AdrockComboBox1->view()->installEventFilter(this);
 
     TppViewer *viewer = ui->ppViewer1;
     viewer->setBackgroundColor(palette().color(QPalette::Dark));
@@ -105,8 +108,11 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
 
     // The menu belongs to the window, so its shortcuts work from every control.
     m_popupMenu->setObjectName(u"PopupMenu1"_s);
-    ui->N1->setSeparator(true);
-    ui->N3->setSeparator(true);
+    // A style draws a separator's text beside it.
+    for (QAction *separator : {ui->N1, ui->N3}) {
+        separator->setSeparator(true);
+        separator->setText(QString());
+    }
     const QList<QAction *> entries = {ui->Imprime1, ui->N1, ui->Irparapgina1,
                                       ui->Zoom1, ui->N3, ui->Sair1};
     m_popupMenu->addActions(entries);
@@ -227,6 +233,16 @@ void TCF_Preview7::FormShow(QObject *Sender)
 
 bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
 {
+    QComboBox *zoom = ui->AdrockComboBox1;
+    if (watched == zoom || watched == zoom->view()) {
+        // Esc with the zoom list open closes the list, not the window.
+        if (event->type() == QEvent::ShortcutOverride && zoom->view()->isVisible()
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched != ui->NumEdit1)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {

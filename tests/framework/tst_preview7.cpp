@@ -97,6 +97,7 @@ private Q_SLOTS:
     void laterPagesFollowAndTheirFailureIsShownAndRetried();
     void hiddenWindowLaysNoFurtherPagesOut();
     void executeIsModalAndEscapeEndsIt();
+    void escapeWithTheZoomListOpenClosesOnlyTheList();
     void executePagesShowsAnOpenedArchive();
 
 private:
@@ -419,7 +420,8 @@ void tst_Preview7::menuShortcutsWorkFromAnyControl()
     open(2);
     QStringList entries;
     for (QAction *a : m_window->PopupMenu1()->actions())
-        entries << (a->isSeparator() ? u"-"_s : a->text() + u" "_s + a->shortcut().toString());
+        // A style draws a separator's text beside it.
+        entries << (a->isSeparator() ? QString(u"-"_s + a->text()) : QString(a->text() + u" "_s + a->shortcut().toString()));
     QCOMPARE(entries, (QStringList{u"Imprime Ctrl+P"_s, u"-"_s, u"Ir para página ... Ctrl+G"_s,
                                    u"Zoom Ctrl+Z"_s, u"Localizar texto Ctrl+F"_s, u"-"_s,
                                    u"Sair Esc"_s}));
@@ -573,6 +575,23 @@ void tst_Preview7::executeIsModalAndEscapeEndsIt()
     window->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(CF_Preview7.isNull());
+}
+
+void tst_Preview7::escapeWithTheZoomListOpenClosesOnlyTheList()
+{
+    open(3);
+    QComboBox *zoom = m_window->AdrockComboBox1();
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    QWidget *list = QApplication::activePopupWidget();
+    QVERIFY(list);
+    // The key comes from the window system to the window that has the keyboard focus,
+    // which a drop-down list does not take.
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(zoom->currentText(), u"Largura da Página"_s);
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
 }
 
 void tst_Preview7::executePagesShowsAnOpenedArchive()
