@@ -8,6 +8,7 @@
 #include "common/formatsettings.h"
 #include "common/moduleerror.h"
 #include "framework/errordisplay.h"
+#include "framework/numbertext.h"
 #include "framework/previewfindbar.h"
 #include "framework/previewlayoutprogress.h"
 #include "framework/runprogressdialog.h"
@@ -96,6 +97,10 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     box->setFont(boxFont);
     box->setValue(1);
     box->installEventFilter(this);
+    m_boxWidth = box->width();
+    for (QWidget *w : {static_cast<QWidget *>(ui->SpeedButton5), static_cast<QWidget *>(ui->SpeedButton6),
+                       static_cast<QWidget *>(ui->Panel2), static_cast<QWidget *>(ui->Panel3)})
+        m_rightOfBox.append({w, w->geometry()});
     ui->AdrockComboBox1->installEventFilter(this);
     ui->AdrockComboBox1->view()->installEventFilter(this);
 
@@ -167,6 +172,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
             [this] { AdrockComboBox1Change(ui->AdrockComboBox1); });
     connect(viewer, &TppViewer::pageChanged, this, [this, viewer] { ppViewer1PageChange(viewer); });
     connect(viewer, &TppViewer::statusChanged, this, [this, viewer] { ppViewer1StatusChange(viewer); });
+    connect(viewer, &TppViewer::pagesChanged, this, &TCF_Preview7::fitPageBox);
     ppViewer1StatusChange(viewer);
 
     box->setFocus();
@@ -227,6 +233,7 @@ void TCF_Preview7::FormShow(QObject *Sender)
     Q_UNUSED(Sender);
     m_executed = false;
     m_activated = false;
+    setPageBoxWidth(m_boxWidth);
     // A programmatic selection does not run the list's change event.
     ui->AdrockComboBox1->setCurrentIndex(0);
 }
@@ -296,6 +303,38 @@ void TCF_Preview7::cancelLayout()
         report->stopGeneration();
     m_layoutProgress->stop();
     reject();
+}
+
+void TCF_Preview7::fitPageBox()
+{
+    const TppViewer *viewer = ui->ppViewer1;
+    const qint64 pages = viewer->PageCount();
+    qint64 widest = pages;
+    // The box's designed three digits serve the first thousand pages laid out.
+    if (!viewer->pagesComplete() && pages >= 1000) {
+        widest = 9999;
+        while (widest < pages * 10)
+            widest = widest * 10 + 9;
+    }
+    const int width = ui->NumEdit1->widthToHold(NumberText::number(double(widest), 0));
+    // Never narrower while shown: the controls right of it do not jump back and forth.
+    setPageBoxWidth(std::max(width, ui->NumEdit1->width()));
+}
+
+void TCF_Preview7::setPageBoxWidth(int width)
+{
+    TNumEdit *box = ui->NumEdit1;
+    const int grow = std::max(0, width - m_boxWidth);
+    if (box->width() == m_boxWidth + grow)
+        return;
+    box->resize(m_boxWidth + grow, box->height());
+    for (const auto &[w, designed] : std::as_const(m_rightOfBox)) {
+        // The paging group widens; what lies right of the box moves.
+        if (w == ui->Panel2)
+            w->resize(designed.width() + grow, designed.height());
+        else
+            w->move(designed.x() + grow, designed.y());
+    }
 }
 
 void TCF_Preview7::contextMenuEvent(QContextMenuEvent *event)

@@ -107,6 +107,12 @@ private:
     void waitForPages(const std::function<void()> &request);
     // The person gave up the layout: it stops and the window closes.
     void cancelLayout();
+    // Widens the page-number box (and moves the controls right of it) to take and show
+    // every page number the report has; while pages are still being laid out, from the
+    // thousandth on, numbers of one digit more than those laid out.
+    void fitPageBox();
+    // The box `width` pixels wide, never narrower than designed.
+    void setPageBoxWidth(int width);
 
     Ui::TCF_Preview7 *ui;
     QMenu *m_popupMenu;
@@ -119,6 +125,9 @@ private:
     // the first one after showing, which is how the window opens.
     bool m_activated = false;
     bool m_skipEnter = false;
+    // The page-number box's designed width, and the places it widens from.
+    int m_boxWidth = 0;
+    QList<std::pair<QWidget *, QRect>> m_rightOfBox;
 };
 
 // The module-wide preview window: callers that create one store it here and release it

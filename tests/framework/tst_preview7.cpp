@@ -83,6 +83,8 @@ private Q_SLOTS:
     void typedPageAndEnterGoesThere();
     void pagingButtonsFollowTheBox();
     void pageBoxGroupsThousandsOnlyWhileUnfocused();
+    void pageBoxTakesAndShowsEveryPageNumber_data();
+    void pageBoxTakesAndShowsEveryPageNumber();
     void pageKeysAtPageEdges_data();
     void pageKeysAtPageEdges();
     void homeEndAndArrows_data();
@@ -281,6 +283,47 @@ void tst_Preview7::pageBoxGroupsThousandsOnlyWhileUnfocused()
     QTRY_VERIFY(box->hasFocus());
     QCOMPARE(box->text(), u"1000"_s);
     QCOMPARE(box->selectedText(), u"1000"_s);
+}
+
+void tst_Preview7::pageBoxTakesAndShowsEveryPageNumber_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("999 pages") << 999 << u"999"_s;
+    QTest::addRow("1000 pages") << 1000 << u"1000"_s;
+    QTest::addRow("12345 pages") << 12345 << u"11298"_s;
+}
+
+void tst_Preview7::pageBoxTakesAndShowsEveryPageNumber()
+{
+    QFETCH(int, pages);
+    QFETCH(QString, typed);
+    open(pages);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->ppViewer1()->pagesComplete(), 60000);
+    TNumEdit *box = m_window->NumEdit1();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->text(), typed);
+    QCOMPARE(m_window->ppViewer1()->AbsolutePageNo(), typed.toInt());
+
+    // Unfocused, the grouped number shows whole: blank room between it and either edge.
+    m_window->AdrockComboBox1()->setFocus();
+    QTRY_VERIFY(!box->hasFocus());
+    const QImage image = box->grab().toImage();
+    const int row = image.height() / 2;
+    const QColor background = image.pixelColor(image.width() / 2, 3);
+    int first = -1, last = -1;
+    for (int x = 3; x < image.width() - 3; ++x) {
+        if (image.pixelColor(x, row).lightness() < background.lightness() - 96) {
+            last = x;
+            if (first < 0)
+                first = x;
+        }
+    }
+    QVERIFY(first > 4);
+    QVERIFY(last < image.width() - 5);
+    QVERIFY(m_window->SpeedButton5()->x() > box->geometry().right());
 }
 
 void tst_Preview7::pageKeysAtPageEdges_data()
