@@ -156,13 +156,15 @@ public:
     QList<PageText> texts(int page) const;
     // The text of one text primitive, lines joined by "\n".
     QString textOf(int page, int item) const;
-    // Pages and items whose text contains `needle` (case-insensitive), in page order.
+    // Pages and items whose text contains `needle`, in page order: letters match in
+    // either case, and with or without their accents ("acem" finds "ACÉM") unless
+    // `accentSensitive`.
     struct Hit
     {
         int page;
         int item;
     };
-    QList<Hit> find(const QString &needle) const;
+    QList<Hit> find(const QString &needle, bool accentSensitive = false) const;
 
     // Approximate heap bytes held by the pages and tables.
     qsizetype memoryUse() const;

@@ -108,8 +108,9 @@ public:
     void setOutlineVisible(bool visible);
     QTreeWidget *outlineView() const { return m_outline; }
 
-    // Searches forward from the current match for `text` (case-insensitive), shows the
-    // page and highlights the text; false when there is no further match.
+    // Searches forward from the current match for `text` (as PageModel::find: in either
+    // case, with or without accents), shows the page and highlights the text; false when
+    // there is no further match.
     bool findText(const QString &text);
     QRectF highlight() const { return m_highlight; }
     // Highlights `box` (mm) on page `page` (0-based) and scrolls it into view; an empty
