@@ -215,6 +215,9 @@ void TCF_Preview7::Execute(Report *report)
 
 void TCF_Preview7::ExecutePages(PageModelPtr pages)
 {
+    // Pages from elsewhere (an archive) say in the caption what they are.
+    if (!pages->title().isEmpty())
+        setWindowTitle(u"Visualização - "_s + pages->title());
     m_pages = std::move(pages);
     ui->ppViewer1->setReport(nullptr);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -352,8 +355,10 @@ void TCF_Preview7::NumEdit1Enter(QObject *Sender)
         report->printToDevices();
         m_layoutProgress->follow(report);
     }
-    else if (m_pages)
+    else if (m_pages) {
         ui->ppViewer1->setPages(m_pages);
+        ui->ppViewer1->setOutlineVisible(m_pages->outlineVisible() && !m_pages->outline().isEmpty());
+    }
     m_executed = true;
 }
 

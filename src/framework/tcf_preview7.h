@@ -40,7 +40,8 @@ public:
     // The report's device type is the caller's business.
     void Execute(Report *report);
     // As Execute, for pages already made (an opened archive): no report is attached and
-    // printing prints these pages.
+    // printing prints these pages. The caption names them ("Visualização - " and their
+    // title), and their outline shows when they carry one to show.
     void ExecutePages(PageModelPtr pages);
 
     // True once the pages were generated during the current showing.

@@ -75,9 +75,10 @@ void writeTables(QDataStream &s, const PageModel &m)
     s << quint32(m.outline().size());
     for (const OutlineNode &n : m.outline())
         s << quint8(n.kind) << n.title << qint32(n.page) << n.y << qint32(n.parent);
+    s << m.title() << m.outlineVisible();
 }
 
-void readTables(QDataStream &s, PageModel &m)
+void readTables(QDataStream &s, PageModel &m, quint16 version)
 {
     double w = 0, h = 0;
     QString name;
@@ -143,6 +144,13 @@ void readTables(QDataStream &s, PageModel &m)
         node.page = page;
         node.parent = parent;
         m.outlineForBuild().append(node);
+    }
+    if (version >= 3) {
+        QString title;
+        bool outlineVisible = false;
+        s >> title >> outlineVisible;
+        m.setTitle(title);
+        m.setOutlineVisible(outlineVisible);
     }
     if (s.status() != QDataStream::Ok)
         damaged();

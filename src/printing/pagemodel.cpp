@@ -210,7 +210,8 @@ qsizetype PageModel::memoryUse() const
 
 bool PageModel::operator==(const PageModel &o) const
 {
-    if (m_pageSize != o.m_pageSize || m_documentName != o.m_documentName || m_pages.size() != o.m_pages.size()
+    if (m_pageSize != o.m_pageSize || m_documentName != o.m_documentName || title() != o.title()
+        || m_outlineVisible != o.m_outlineVisible || m_pages.size() != o.m_pages.size()
         || m_textStyles != o.m_textStyles || m_pens != o.m_pens || m_fills != o.m_fills
         || m_fonts.size() != o.m_fonts.size() || m_outline.size() != o.m_outline.size())
         return false;

@@ -125,8 +125,16 @@ public:
 
     QSizeF pageSize() const { return m_pageSize; }  // mm
     void setPageSize(QSizeF mm) { m_pageSize = mm; }
+    // The report's document name: a file name to suggest.
     QString documentName() const { return m_documentName; }
     void setDocumentName(const QString &name) { m_documentName = name; }
+    // The name people see: the PDF's title, the print job's name, a viewer's caption;
+    // the document name when none is set.
+    QString title() const { return m_title.isEmpty() ? m_documentName : m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    // Whether a viewer shows the outline beside the pages.
+    bool outlineVisible() const { return m_outlineVisible; }
+    void setOutlineVisible(bool visible) { m_outlineVisible = visible; }
 
     int pageCount() const { return int(m_pages.size()); }
     // Page `index`; a page of a page source is read the first time it is asked for and
@@ -190,6 +198,8 @@ private:
     MemoryRelease m_release;  // first, so it goes after the pages
     QSizeF m_pageSize;
     QString m_documentName;
+    QString m_title;
+    bool m_outlineVisible = false;
     mutable QList<PageData> m_pages;
     std::shared_ptr<const PageSource> m_source;
     // Pages of the source not read yet.

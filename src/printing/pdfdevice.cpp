@@ -34,7 +34,7 @@ void PdfDevice::write(const PageModel &pages, const QString &path)
         QPdfWriter writer(file.device());
         writer.setResolution(kResolution);
         writer.setPageLayout(layoutFor(pages));
-        writer.setTitle(pages.documentName());
+        writer.setTitle(pages.title());
         writer.setCreator(u"preembarque"_s);
         QPainter painter;
         if (!painter.begin(&writer))

@@ -251,7 +251,7 @@ PrintOutcome PrinterDevice::print(const PageModel &pages, const PrintRequest &re
     QtTranslations::ensurePortuguese();
     QPrinter printer(QPrinter::HighResolution);
     setReportPaper(printer, pages);
-    printer.setDocName(pages.documentName());
+    printer.setDocName(pages.title());
     if (request.showDialog) {
         PrintOutcome instead;
         if (!runDialog(printer, pages, request.parent, &instead))

@@ -63,9 +63,12 @@ PageModelPtr ReportLayout::start()
     const PageSetup &setup = m_report.pageSetup();
     m_model->setPageSize(setup.pageSize());
     m_model->setDocumentName(setup.documentName);
+    m_model->setTitle(m_report.title());
     m_printTime = m_report.printDateTime().isValid() ? m_report.printDateTime() : QDateTime::currentDateTime();
-    if (m_report.output().outlineEnabled)
-        m_rootNode = m_model->addOutlineNode({OutlineNode::ReportNode, setup.documentName, 0, 0, -1});
+    if (m_report.output().outlineEnabled) {
+        m_rootNode = m_model->addOutlineNode({OutlineNode::ReportNode, m_report.title(), 0, 0, -1});
+        m_model->setOutlineVisible(m_report.output().outlineVisible);
+    }
 
     ReportPipeline *pipeline = m_report.pipeline();
     if (pipeline)
@@ -290,7 +293,9 @@ void ReportLayout::openGroup(ReportGroup *group)
     int node = -1;
     if (m_rootNode >= 0 && group->outlineNode()) {
         const double top = m_y - (group->header()->isActive() ? group->header()->height() : 0);
-        node = m_model->addOutlineNode({OutlineNode::GroupNode, DisplayFormat::format(value, QString()),
+        const QString title = group->outlineTitle();
+        node = m_model->addOutlineNode({OutlineNode::GroupNode,
+                                        title.isEmpty() ? DisplayFormat::format(value, QString()) : title,
                                         m_builder.currentPage(), top, parent});
     }
     m_active.append({group, value, node});
@@ -497,9 +502,11 @@ void ReportLayout::startSubReport(ReportSubReport *sub, double x0, double bandTo
 {
     Report *child = sub->childReport();
     m_y = bandTop + sub->top();
-    if (m_rootNode >= 0 && sub->outlineNode())
-        m_model->addOutlineNode({OutlineNode::SubReportNode, sub->outlineTitle().isEmpty() ? sub->name() : sub->outlineTitle(),
+    if (m_rootNode >= 0 && sub->outlineNode()) {
+        const QString title = sub->outlineTitle();
+        m_model->addOutlineNode({OutlineNode::SubReportNode, title.isEmpty() ? sub->name() : title,
                                  m_builder.currentPage(), m_y, outlineParent()});
+    }
     Frame f{Frame::SubReport};
     f.band = child->detail();
     f.x0 = x0 + sub->left();

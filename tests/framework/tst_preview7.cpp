@@ -12,8 +12,10 @@
 #include "printing/progressivelayout.h"
 #include "printing/report.h"
 #include "printing/reportband.h"
+#include "printing/reportarchive.h"
 #include "printing/reportdbtext.h"
 #include "printing/reportgroup.h"
+#include "printing/reportsubreport.h"
 #include "printing/tppviewer.h"
 
 #include <QAction>
@@ -24,7 +26,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +70,19 @@ int vbottom(TppViewer *v)
     const TppScrollBox box = v->scrollBox();
     return box.vertScrollBar().range() - box.clientHeight();
 }
+// The outline as the panel shows it: each node's title, indented two spaces a level.
+QStringList outlineTexts(const TppViewer *viewer)
+{
+    QStringList texts;
+    const std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
+        texts << QString(depth * 2, u' ') + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < viewer->outlineView()->topLevelItemCount(); ++i)
+        walk(viewer->outlineView()->topLevelItem(i), 0);
+    return texts;
+}
 } // namespace
 
 class tst_Preview7 : public QObject
@@ -101,6 +118,7 @@ private Q_SLOTS:
     void executeIsModalAndEscapeEndsIt();
     void escapeWithTheZoomListOpenClosesOnlyTheList();
     void executePagesShowsAnOpenedArchive();
+    void outlineAndCaptionShowTheReportsNames();
 
 private:
     void open(int pages);
@@ -635,6 +653,51 @@ void tst_Preview7::escapeWithTheZoomListOpenClosesOnlyTheList()
     QCOMPARE(zoom->currentText(), u"Largura da Página"_s);
     QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
     QVERIFY(!m_window->isVisible());
+}
+
+// The live preview and the archive viewer show the outline with the names the report
+// gives: its title, the groups' titles and the sub-reports' titles, not internal names.
+void tst_Preview7::outlineAndCaptionShowTheReportsNames()
+{
+    BasicPagedReport<> report(2);
+    report.report.setTitle(u"R213 - Relatório de Teste"_s);
+    ReportGroup *group = report.report.groups().constFirst();
+    group->setOutlineTitle([&]() -> QString { return u"Grupo "_s + report.pipeline.value(u"texto"_s).toString(); });
+    auto *sub = report.report.detail()->add<ReportSubReport>(u"ppSubReport1"_s);
+    MemoryPipeline records({u"r"_s}, {{1}});
+    sub->childReport()->setPipeline(&records);
+    sub->setOutlineTitle([&]() -> QString { return u"Pedido "_s + report.pipeline.value(u"grupo"_s).toString(); });
+    const QStringList expected = {u"R213 - Relatório de Teste"_s,    u"  Página 1"_s, u"    Grupo Produto 1"_s,
+                                  u"      Pedido 1"_s,               u"  Página 2"_s, u"    Grupo Produto 2"_s,
+                                  u"      Pedido 2"_s};
+
+    m_window = new TCF_Preview7;
+    m_window->resize(941, 658);
+    m_window->ppViewer1()->setReport(&report.report);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(m_window->ppViewer1()->pagesComplete());
+    QVERIFY(m_window->ppViewer1()->outlineView()->isVisible());
+    QCOMPARE(outlineTexts(m_window->ppViewer1()), expected);
+    QCOMPARE(m_window->windowTitle(), u"Visualização"_s);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"relatorio.raf"_s);
+    ReportArchive::save(*report.report.pages(), path);
+    TCF_Preview7 viewer;
+    QStringList shown;
+    bool outlineVisible = false;
+    QTimer::singleShot(0, &viewer, [&] {
+        QTRY_VERIFY(viewer.Executed());
+        outlineVisible = viewer.ppViewer1()->outlineView()->isVisible();
+        shown = outlineTexts(viewer.ppViewer1());
+        viewer.B_Sair()->click();
+    });
+    QTimer::singleShot(20000, &viewer, [&viewer] { viewer.reject(); });
+    viewer.ExecutePages(ReportArchive::open(path));
+    QVERIFY(outlineVisible);
+    QCOMPARE(shown, expected);
+    QCOMPARE(viewer.windowTitle(), u"Visualização - R213 - Relatório de Teste"_s);
 }
 
 void tst_Preview7::executePagesShowsAnOpenedArchive()

@@ -7,6 +7,7 @@
 #include "printing/noprinterprompt.h"
 #include "printing/pagefit.h"
 #include "printing/pageselection.h"
+#include "printing/pdfdevice.h"
 #include "printing/printerdevice.h"
 
 #include <QApplication>
@@ -41,6 +42,17 @@ QStringList pageLabels(const QString &pdf)
     return labels;
 }
 
+// The Title of a PDF's document information, as pdfinfo reads it.
+QString pdfTitle(const QString &pdf)
+{
+    QProcess p;
+    p.start(u"pdfinfo"_s, {pdf});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression title(uR"(^Title:\s*(.*)$)"_s, QRegularExpression::MultilineOption);
+    return title.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).trimmed();
+}
+
 } // namespace
 
 class TestPrinterDevice : public QObject
@@ -55,6 +67,8 @@ private Q_SLOTS:
     void badPageListIsRefused_data();
     void badPageListIsRefused();
     void dialogPageListPrintsThosePagesOnce();
+    void jobAndFileAreNamedAfterTheTitle_data();
+    void jobAndFileAreNamedAfterTheTitle();
     void otherPaperFitsThePageWhole_data();
     void otherPaperFitsThePageWhole();
     void noPrintServerSaysSoAndSavesOnlyWhenAsked();
@@ -159,6 +173,37 @@ void TestPrinterDevice::dialogPageListPrintsThosePagesOnce()
     QCOMPARE(outcome.destination, path);
     QCOMPARE(outcome.notice, u"Relatório gravado em %1."_s.arg(path));
     QCOMPARE(pageLabels(path), (QStringList{u"Página 1 de 3"_s, u"Página 3 de 3"_s}));
+}
+
+// The print job's name and a PDF's title are the report's title, not an internal name.
+void TestPrinterDevice::jobAndFileAreNamedAfterTheTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("the report's title") << u"R213 - Relatório Controle Pré Embarque"_s
+                                        << u"R213 - Relatório Controle Pré Embarque"_s;
+    QTest::addRow("no title: the document name") << QString() << u"Report"_s;
+}
+
+void TestPrinterDevice::jobAndFileAreNamedAfterTheTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    PageModel pages = *m_pages;
+    pages.setTitle(title);
+    const QString printed = m_dir.filePath(u"printed.pdf"_s);
+    QString jobName;
+    PrinterDevice::setDialogHook([&](QPrinter &printer, int, QWidget *) {
+        jobName = printer.docName();
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    QVERIFY(PrinterDevice::print(pages, true).printed);
+    QCOMPARE(jobName, shown);
+    QCOMPARE(pdfTitle(printed), shown);
+    const QString written = m_dir.filePath(u"written.pdf"_s);
+    PdfDevice::write(pages, written);
+    QCOMPARE(pdfTitle(written), shown);
 }
 
 void TestPrinterDevice::otherPaperFitsThePageWhole_data()

@@ -391,6 +391,25 @@ private Q_SLOTS:
         }
     }
 
+    // What the PDF's bookmarks name, and no internal name: the report's title at the root,
+    // "code - description" per product, "Pedido n" per table; the title also names the
+    // document for the devices.
+    void outlineNamesTheReportItsProductsAndOrders()
+    {
+        Fixture f;
+        f.recordsByProduct[7] = {record(1, u"A"_s)};
+        f.recordsByProduct[8] = {record(1, u"B"_s)};
+        const PageModelPtr pages = f.run({row(7, 100), row(7, 101), row(8, 102)});
+        QStringList outline;
+        for (const OutlineNode &node : pages->outline())
+            outline << node.title;
+        QCOMPARE(outline, (QStringList{u"R213 - Relatório Controle Pré Embarque"_s, u"Página 1"_s, u"700 - PRODUTO 7"_s,
+                                       u"Pedido 100"_s, u"Pedido 101"_s, u"Página 2"_s, u"800 - PRODUTO 8"_s,
+                                       u"Pedido 102"_s}));
+        QCOMPARE(pages->title(), u"R213 - Relatório Controle Pré Embarque"_s);
+        QVERIFY(pages->outlineVisible());
+    }
+
     void noReportRowsGiveOneBlankPage()
     {
         Fixture f;
