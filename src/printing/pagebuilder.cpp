@@ -229,13 +229,6 @@ void PageBuilder::cutText(int page, int item, double bottom)
     p.style = quint16(m_model->textStyleIndex(TextStyle{style.font, style.color, true}));
 }
 
-void PageBuilder::moveItems(int page, int first, int last, double dx)
-{
-    PageData &pd = m_model->pageForBuild(page);
-    for (int i = first; i < last; ++i)
-        pd.items[i].x += float(dx);
-}
-
 double PageBuilder::textHeight(const TextFormat &fmt, double width, QStringView text)
 {
     const int fi = fontIndex(fmt.font);

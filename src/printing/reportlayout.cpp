@@ -212,13 +212,30 @@ void ReportLayout::endLayout()
     m_state = State::Done;
 }
 
-// Texts of a finished page that wait for the page count show it as unknown meanwhile.
+// Texts of a finished page that wait for the page count show it as unknown meanwhile,
+// and the texts beside them keep clear of that.
 void ReportLayout::fillPageCounts(int page, int count)
 {
     for (qsizetype i = m_placeholders.size() - 1; i >= 0 && m_placeholders.at(i).page == page; --i) {
         const Placeholder &p = m_placeholders.at(i);
         m_builder.fillText(p.page, p.item, p.variable->textFor(p.page + 1, count, m_printTime));
     }
+    for (qsizetype i = m_neighbourItems.size() - 1; i >= 0 && m_neighbourItems.at(i).page == page; --i) {
+        NeighbourItems &n = m_neighbourItems[i];
+        shiftLeft(n, overflowOf(n.variable, n.variable->textFor(page + 1, count, m_printTime)));
+    }
+}
+
+double ReportLayout::overflowOf(ReportSystemVariable *variable, const QString &text)
+{
+    return std::max(0.0, m_builder.textWidth(formatOf(variable), text) - variable->width());
+}
+
+void ReportLayout::shiftLeft(NeighbourItems &n, double overflow)
+{
+    QList<Primitive> &items = m_model->pageForBuild(n.page).items;
+    for (int i = n.first; i < n.last; ++i)
+        items[i].x = float(double(n.designedX[i - n.first]) - overflow);
 }
 
 // The one page-break routine: footer, late fields, new page, header, reprinted group
@@ -425,8 +442,12 @@ void ReportLayout::placeObjects(ReportBand *band, double x0, double top, double 
                 m_spill.items.append(item);
         }
         if (ReportSystemVariable *var = m_neighbourOf.value(o)) {
-            if (last > first)
-                m_neighbourItems.append({page, first, last, var});
+            if (last > first) {
+                NeighbourItems n{page, first, last, var, {}};
+                for (int i = first; i < last; ++i)
+                    n.designedX.append(m_model->page(page).items.at(i).x);
+                m_neighbourItems.append(n);
+            }
         }
     }
 }
@@ -458,18 +479,16 @@ void ReportLayout::findLeftNeighbours()
 
 // The widest text of a late variable is the one with the most digits: the last page's.
 // Its overflow beyond the variable's box moves the neighbours left on every page, so the
-// texts keep their distance at any page count.
+// texts keep their distance at any page count. Before the count is known a page's
+// neighbours kept clear of its own provisional text (fillPageCounts).
 void ReportLayout::moveLeftNeighbours(int count)
 {
     QHash<ReportSystemVariable *, double> overflow;
-    for (const NeighbourItems &n : std::as_const(m_neighbourItems)) {
+    for (NeighbourItems &n : m_neighbourItems) {
         auto it = overflow.find(n.variable);
-        if (it == overflow.end()) {
-            const double widest = m_builder.textWidth(formatOf(n.variable), n.variable->textFor(count, count, m_printTime));
-            it = overflow.insert(n.variable, std::max(0.0, widest - n.variable->width()));
-        }
-        if (*it > 0)
-            m_builder.moveItems(n.page, n.first, n.last, -*it);
+        if (it == overflow.end())
+            it = overflow.insert(n.variable, overflowOf(n.variable, n.variable->textFor(count, count, m_printTime)));
+        shiftLeft(n, *it);
     }
 }
 
