@@ -37,6 +37,9 @@ void checkCoordinate(double value)
 {
     checkRange(value, -kMaxCoordinateMm, kMaxCoordinateMm);
 }
+
+// The model's flags in the tables of version 3 on.
+enum ModelFlag : quint8 { OutlineVisible = 1, NoRows = 2 };
 } // namespace
 
 namespace ArchiveCodec {
@@ -75,7 +78,7 @@ void writeTables(QDataStream &s, const PageModel &m)
     s << quint32(m.outline().size());
     for (const OutlineNode &n : m.outline())
         s << quint8(n.kind) << n.title << qint32(n.page) << n.y << qint32(n.parent);
-    s << m.title() << m.outlineVisible();
+    s << m.title() << quint8((m.outlineVisible() ? OutlineVisible : 0) | (m.noRows() ? NoRows : 0));
 }
 
 void readTables(QDataStream &s, PageModel &m, quint16 version)
@@ -147,10 +150,11 @@ void readTables(QDataStream &s, PageModel &m, quint16 version)
     }
     if (version >= 3) {
         QString title;
-        bool outlineVisible = false;
-        s >> title >> outlineVisible;
+        quint8 flags = 0;
+        s >> title >> flags;
         m.setTitle(title);
-        m.setOutlineVisible(outlineVisible);
+        m.setOutlineVisible(flags & OutlineVisible);
+        m.setNoRows(flags & NoRows);
     }
     if (s.status() != QDataStream::Ok)
         damaged();

@@ -15,7 +15,7 @@ namespace ArchiveCodec {
 void checkCount(QDataStream &s, quint32 count, qint64 minBytesEach);
 
 // Page size, document name, fonts, text styles, pens, fills and outline; from version 3
-// on the title and whether the outline shows. Earlier versions' outlines, titled with the
+// on the title, whether the outline shows and whether the report had no rows. Earlier versions' outlines, titled with the
 // engine's internal names, are read but not shown.
 void writeTables(QDataStream &s, const PageModel &m);
 void readTables(QDataStream &s, PageModel &m, quint16 version);

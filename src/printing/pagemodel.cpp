@@ -211,7 +211,7 @@ qsizetype PageModel::memoryUse() const
 bool PageModel::operator==(const PageModel &o) const
 {
     if (m_pageSize != o.m_pageSize || m_documentName != o.m_documentName || title() != o.title()
-        || m_outlineVisible != o.m_outlineVisible || m_pages.size() != o.m_pages.size()
+        || m_outlineVisible != o.m_outlineVisible || m_noRows != o.m_noRows || m_pages.size() != o.m_pages.size()
         || m_textStyles != o.m_textStyles || m_pens != o.m_pens || m_fills != o.m_fills
         || m_fonts.size() != o.m_fonts.size() || m_outline.size() != o.m_outline.size())
         return false;

@@ -135,6 +135,9 @@ public:
     // Whether a viewer shows the outline beside the pages.
     bool outlineVisible() const { return m_outlineVisible; }
     void setOutlineVisible(bool visible) { m_outlineVisible = visible; }
+    // The report had no rows: its pages are the designed blank page (or none).
+    bool noRows() const { return m_noRows; }
+    void setNoRows(bool noRows) { m_noRows = noRows; }
 
     int pageCount() const { return int(m_pages.size()); }
     // Page `index`; a page of a page source is read the first time it is asked for and
@@ -200,6 +203,7 @@ private:
     QString m_documentName;
     QString m_title;
     bool m_outlineVisible = false;
+    bool m_noRows = false;
     mutable QList<PageData> m_pages;
     std::shared_ptr<const PageSource> m_source;
     // Pages of the source not read yet.

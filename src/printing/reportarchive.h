@@ -7,7 +7,8 @@ class ReportArchive
 {
 public:
     static constexpr quint32 Magic = 0x50455241;  // "PERA"
-    // 3: as 2, with the title and whether the outline shows; 2 (still read, without its
+    // 3: as 2, with the title, whether the outline shows and whether the report had no
+    // rows; 2 (still read, without its
     // outline): the tables, each page in a block of its own and a page index, every block
     // with its CRC-32; 1 (still read, without its outline): everything in one block with a
     // CRC-16.

@@ -75,6 +75,7 @@ PageModelPtr ReportLayout::start()
         pipeline->first();
     if (pipeline && pipeline->eof()) {
         // No rows: one blank page, no bands, no handlers.
+        m_model->setNoRows(true);
         if (m_report.output().noData == ReportOutputSettings::NoData::BlankPage)
             m_builder.newPage();
         m_state = State::Done;

@@ -238,7 +238,10 @@ void TppViewer::showPage(int index)
 
 void TppViewer::showPageStatus()
 {
-    if (PageCount() > 0 && m_page >= 0)
+    // A report without rows shows its blank page, and says why it is blank.
+    if (m_pages && m_pages->noRows())
+        setStatus(u"Nenhuma linha do relatório para esta seleção: a página está em branco."_s);
+    else if (PageCount() > 0 && m_page >= 0)
         setStatus(u"Página %1 de %2"_s.arg(m_page + 1).arg(m_complete ? QString::number(PageCount()) : u"?"_s));
 }
 

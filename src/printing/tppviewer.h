@@ -96,6 +96,8 @@ public:
     int AbsolutePageNo() const { return m_page + 1; }
     // The pages that can be shown: those laid out so far.
     int PageCount() const;
+    // "Página n de m" (m "?" while the count is unknown), or for a report without rows
+    // that its selection had none; after printing, where the pages went.
     QString Status() const { return m_status; }
     // Prints the attached report's pages (the printer device with its dialog); Status()
     // then says where they went, or that the paper was fitted or the job waits.

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void escapeWithTheZoomListOpenClosesOnlyTheList();
     void executePagesShowsAnOpenedArchive();
     void outlineAndCaptionShowTheReportsNames();
+    void selectionWithoutRowsSaysSoInTheStatusLine();
 
 private:
     void open(int pages);
@@ -698,6 +699,34 @@ void tst_Preview7::outlineAndCaptionShowTheReportsNames()
     QVERIFY(outlineVisible);
     QCOMPARE(shown, expected);
     QCOMPARE(viewer.windowTitle(), u"Visualização - R213 - Relatório de Teste"_s);
+}
+
+// The blank page of a selection without rows stays, and the status line says why, in
+// the live preview and when its archive is opened.
+void tst_Preview7::selectionWithoutRowsSaysSoInTheStatusLine()
+{
+    const QString noRows = u"Nenhuma linha do relatório para esta seleção: a página está em branco."_s;
+    open(0);
+    QCOMPARE(m_window->ppViewer1()->PageCount(), 1);
+    QVERIFY(m_window->ppViewer1()->pages()->page(0).items.isEmpty());
+    QCOMPARE(m_window->L_Status()->text(), noRows);
+    // Paging keeps saying it.
+    QTest::keyClick(m_window->NumEdit1(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(m_window->L_Status()->text(), noRows);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"vazio.raf"_s);
+    ReportArchive::save(*m_report->report.pages(), path);
+    TCF_Preview7 viewer;
+    QString shown;
+    QTimer::singleShot(0, &viewer, [&] {
+        QTRY_VERIFY(viewer.Executed());
+        shown = viewer.L_Status()->text();
+        viewer.B_Sair()->click();
+    });
+    QTimer::singleShot(20000, &viewer, [&viewer] { viewer.reject(); });
+    viewer.ExecutePages(ReportArchive::open(path));
+    QCOMPARE(shown, noRows);
 }
 
 void tst_Preview7::executePagesShowsAnOpenedArchive()
