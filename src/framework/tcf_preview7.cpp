@@ -305,7 +305,8 @@ void TCF_Preview7::cancelLayout()
     if (Report *report = ui->ppViewer1->report())
         report->stopGeneration();
     m_layoutProgress->stop();
-    reject();
+    ui->ppViewer1->pagesStopped();
+    ui->NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TCF_Preview7::fitPageBox()

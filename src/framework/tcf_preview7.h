@@ -106,7 +106,7 @@ private:
     // Runs a paging request that may wait for pages still to be laid out (the last page,
     // a typed page far ahead) with the progress dialog of a long wait.
     void waitForPages(const std::function<void()> &request);
-    // The person gave up the layout: it stops and the window closes.
+    // The person gave up the layout: it stops, and the pages laid out so far stay in sight.
     void cancelLayout();
     // Widens the page-number box (and moves the controls right of it) to take and show
     // every page number the report has; while pages are still being laid out, from the
