@@ -9,6 +9,7 @@
 #include "printing/pageselection.h"
 #include "printing/pdfdevice.h"
 #include "printing/printerdevice.h"
+#include "printing/printsystem.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -19,7 +20,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +76,8 @@ private Q_SLOTS:
     void otherPaperFitsThePageWhole_data();
     void otherPaperFitsThePageWhole();
     void noPrintServerSaysSoAndSavesOnlyWhenAsked();
+    void unreachablePrintServerIsSaidPlainly_data();
+    void unreachablePrintServerIsSaidPlainly();
     void enterInTheNoPrinterMessageSavesNothing();
     void withoutDialogNoPrinterOrBadCopiesFail_data();
     void withoutDialogNoPrinterOrBadCopiesFail();
@@ -266,8 +272,8 @@ void TestPrinterDevice::noPrintServerSaysSoAndSavesOnlyWhenAsked()
     PrintOutcome outcome = PrinterDevice::print(*m_pages, true);
     QVERIFY(!outcome.printed);
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith(u"Nenhuma impressora disponível: o serviço de impressão não responde"_s),
-             qPrintable(messages.first()));
+    QCOMPARE(messages.first(), u"Nenhuma impressora disponível: o serviço de impressão não responde em "
+                               u"127.0.0.1:1 (conexão recusada)."_s);
 
     // Saving is the person's explicit answer: every page goes to the file they chose.
     answer = m_dir.filePath(u"saved.pdf"_s);
@@ -277,6 +283,32 @@ void TestPrinterDevice::noPrintServerSaysSoAndSavesOnlyWhenAsked()
     QVERIFY(outcome.notice.contains(answer));
     QCOMPARE(pageLabels(answer).size(), 3);
     QCOMPARE(messages.size(), 2);
+}
+
+// Where the print server was sought and why it did not answer, in a clerk's words.
+void TestPrinterDevice::unreachablePrintServerIsSaidPlainly_data()
+{
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("nothing listens") << QByteArray("127.0.0.1:1") << u"em 127.0.0.1:1 (conexão recusada)"_s;
+    QTest::addRow("no such host") << QByteArray("servidor-de-impressao.invalid")
+                                  << u"em servidor-de-impressao.invalid:631 (servidor desconhecido)"_s;
+    QTest::addRow("no local service") << QByteArray("/nao/existe/cups.sock")
+                                      << u"em /nao/existe/cups.sock (o serviço não está em execução)"_s;
+}
+
+void TestPrinterDevice::unreachablePrintServerIsSaidPlainly()
+{
+    QFETCH(QByteArray, server);
+    QFETCH(QString, error);
+    const QByteArray before = qgetenv("CUPS_SERVER");
+    const auto restore = qScopeGuard([&] { qputenv("CUPS_SERVER", before); });
+    qputenv("CUPS_SERVER", server);
+    // libcups reads the server name once per thread: a new thread asks the new one.
+    PrintSystem::Queues queues;
+    std::thread([&] { queues = PrintSystem::queues(); }).join();
+    QVERIFY(!queues.reachable);
+    QCOMPARE(queues.error, error);
 }
 
 void TestPrinterDevice::enterInTheNoPrinterMessageSavesNothing()
