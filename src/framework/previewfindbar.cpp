@@ -6,6 +6,7 @@
 #include "printing/tppviewer.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,7 +27,8 @@ bool before(int page, int item, const PageModel::Hit &hit)
 
 PreviewFindBar::PreviewFindBar(TppViewer *viewer, QWidget *parent)
     : QWidget(parent), m_viewer(viewer), m_text(new QLineEdit(this)), m_previous(new QToolButton(this)),
-      m_next(new QToolButton(this)), m_close(new QToolButton(this)), m_result(new QLabel(this)),
+      m_next(new QToolButton(this)), m_close(new QToolButton(this)),
+      m_accents(new QCheckBox(u"Diferenciar &acentos"_s, this)), m_result(new QLabel(this)),
       m_openAction(new QAction(u"Localizar texto"_s, this)),
       m_nextAction(new QAction(u"Localizar próxima"_s, this)),
       m_previousAction(new QAction(u"Localizar anterior"_s, this))
@@ -47,8 +49,10 @@ PreviewFindBar::PreviewFindBar(TppViewer *viewer, QWidget *parent)
     m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     m_close->setToolTip(u"Fechar a barra de localização (Esc)"_s);
     m_close->setAutoRaise(true);
+    m_accents->setObjectName(u"CB_Acentos"_s);
+    m_accents->setToolTip(u"Sem esta opção, \"acem\" também localiza \"ACÉM\""_s);
     // The buttons leave the keyboard in the text box.
-    for (QToolButton *b : {m_previous, m_next, m_close})
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{m_previous, m_next, m_close, m_accents})
         b->setFocusPolicy(Qt::NoFocus);
     m_result->setObjectName(u"L_Localizar"_s);
 
@@ -61,6 +65,7 @@ PreviewFindBar::PreviewFindBar(TppViewer *viewer, QWidget *parent)
     row->addWidget(m_text);
     row->addWidget(m_previous);
     row->addWidget(m_next);
+    row->addWidget(m_accents);
     row->addWidget(m_result, 1);
 
     m_openAction->setObjectName(u"Localizartexto1"_s);
@@ -87,10 +92,13 @@ PreviewFindBar::PreviewFindBar(TppViewer *viewer, QWidget *parent)
     connect(m_next, &QToolButton::clicked, this, &PreviewFindBar::findNext);
     connect(m_previous, &QToolButton::clicked, this, &PreviewFindBar::findPrevious);
     connect(m_close, &QToolButton::clicked, this, &PreviewFindBar::closeBar);
-    connect(m_text, &QLineEdit::textEdited, this, [this] {
+    // Another text or rule: the match shown no longer counts.
+    const auto restart = [this] {
         m_page = m_item = -1;
         showResult(QString(), false);
-    });
+    };
+    connect(m_text, &QLineEdit::textEdited, this, restart);
+    connect(m_accents, &QCheckBox::toggled, this, restart);
     // New pages: the match shown no longer counts, and a report may turn search off.
     connect(m_viewer, &TppViewer::pagesChanged, this, [this] {
         const bool enabled = !m_viewer->report() || m_viewer->report()->output().textSearchEnabled;
@@ -147,7 +155,7 @@ bool PreviewFindBar::find(bool forward)
     }
     QList<PageModel::Hit> hits;
     const auto collect = [&] {
-        hits = m_viewer->pages()->find(text);
+        hits = m_viewer->pages()->find(text, m_accents->isChecked());
         const int count = m_viewer->PageCount();
         hits.removeIf([count](const PageModel::Hit &h) { return h.page >= count; });
     };

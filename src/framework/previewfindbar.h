@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -20,6 +21,8 @@ public:
 
     QLineEdit *textBox() const { return m_text; }
     QLabel *resultLabel() const { return m_result; }
+    // "Diferenciar acentos": off, letters match with or without their accents.
+    QCheckBox *accentsBox() const { return m_accents; }
     // Ctrl+F "Localizar texto", F3 and Shift+F3, for the window to add: they work from
     // any of its controls. Disabled when the report turns text search off.
     QAction *openAction() const { return m_openAction; }
@@ -54,6 +57,7 @@ private:
     QToolButton *m_previous;
     QToolButton *m_next;
     QToolButton *m_close;
+    QCheckBox *m_accents;
     QLabel *m_result;
     QAction *m_openAction;
     QAction *m_nextAction;

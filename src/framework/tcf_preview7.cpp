@@ -8,6 +8,7 @@
 #include "common/formatsettings.h"
 #include "common/moduleerror.h"
 #include "framework/errordisplay.h"
+#include "framework/numbertext.h"
 #include "framework/previewfindbar.h"
 #include "framework/previewlayoutprogress.h"
 #include "framework/runprogressdialog.h"
@@ -16,6 +17,7 @@
 #include "printing/report.h"
 #include "printing/tppviewer.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -95,6 +97,12 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     box->setFont(boxFont);
     box->setValue(1);
     box->installEventFilter(this);
+    m_boxWidth = box->width();
+    for (QWidget *w : {static_cast<QWidget *>(ui->SpeedButton5), static_cast<QWidget *>(ui->SpeedButton6),
+                       static_cast<QWidget *>(ui->Panel2), static_cast<QWidget *>(ui->Panel3)})
+        m_rightOfBox.append({w, w->geometry()});
+    ui->AdrockComboBox1->installEventFilter(this);
+    ui->AdrockComboBox1->view()->installEventFilter(this);
 
     TppViewer *viewer = ui->ppViewer1;
     viewer->setBackgroundColor(palette().color(QPalette::Dark));
@@ -105,8 +113,11 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
 
     // The menu belongs to the window, so its shortcuts work from every control.
     m_popupMenu->setObjectName(u"PopupMenu1"_s);
-    ui->N1->setSeparator(true);
-    ui->N3->setSeparator(true);
+    // A style draws a separator's text beside it.
+    for (QAction *separator : {ui->N1, ui->N3}) {
+        separator->setSeparator(true);
+        separator->setText(QString());
+    }
     const QList<QAction *> entries = {ui->Imprime1, ui->N1, ui->Irparapgina1,
                                       ui->Zoom1, ui->N3, ui->Sair1};
     m_popupMenu->addActions(entries);
@@ -161,6 +172,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
             [this] { AdrockComboBox1Change(ui->AdrockComboBox1); });
     connect(viewer, &TppViewer::pageChanged, this, [this, viewer] { ppViewer1PageChange(viewer); });
     connect(viewer, &TppViewer::statusChanged, this, [this, viewer] { ppViewer1StatusChange(viewer); });
+    connect(viewer, &TppViewer::pagesChanged, this, &TCF_Preview7::fitPageBox);
     ppViewer1StatusChange(viewer);
 
     box->setFocus();
@@ -203,6 +215,9 @@ void TCF_Preview7::Execute(Report *report)
 
 void TCF_Preview7::ExecutePages(PageModelPtr pages)
 {
+    // Pages from elsewhere (an archive) say in the caption what they are.
+    if (!pages->title().isEmpty())
+        setWindowTitle(u"Visualização - "_s + pages->title());
     m_pages = std::move(pages);
     ui->ppViewer1->setReport(nullptr);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -221,12 +236,23 @@ void TCF_Preview7::FormShow(QObject *Sender)
     Q_UNUSED(Sender);
     m_executed = false;
     m_activated = false;
+    setPageBoxWidth(m_boxWidth);
     // A programmatic selection does not run the list's change event.
     ui->AdrockComboBox1->setCurrentIndex(0);
 }
 
 bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
 {
+    QComboBox *zoom = ui->AdrockComboBox1;
+    if (watched == zoom || watched == zoom->view()) {
+        // Esc with the zoom list open closes the list, not the window.
+        if (event->type() == QEvent::ShortcutOverride && zoom->view()->isVisible()
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched != ui->NumEdit1)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
@@ -279,7 +305,40 @@ void TCF_Preview7::cancelLayout()
     if (Report *report = ui->ppViewer1->report())
         report->stopGeneration();
     m_layoutProgress->stop();
-    reject();
+    ui->ppViewer1->pagesStopped();
+    ui->NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCF_Preview7::fitPageBox()
+{
+    const TppViewer *viewer = ui->ppViewer1;
+    const qint64 pages = viewer->PageCount();
+    qint64 widest = pages;
+    // The box's designed three digits serve the first thousand pages laid out.
+    if (!viewer->pagesComplete() && pages >= 1000) {
+        widest = 9999;
+        while (widest < pages * 10)
+            widest = widest * 10 + 9;
+    }
+    const int width = ui->NumEdit1->widthToHold(NumberText::number(double(widest), 0));
+    // Never narrower while shown: the controls right of it do not jump back and forth.
+    setPageBoxWidth(std::max(width, ui->NumEdit1->width()));
+}
+
+void TCF_Preview7::setPageBoxWidth(int width)
+{
+    TNumEdit *box = ui->NumEdit1;
+    const int grow = std::max(0, width - m_boxWidth);
+    if (box->width() == m_boxWidth + grow)
+        return;
+    box->resize(m_boxWidth + grow, box->height());
+    for (const auto &[w, designed] : std::as_const(m_rightOfBox)) {
+        // The paging group widens; what lies right of the box moves.
+        if (w == ui->Panel2)
+            w->resize(designed.width() + grow, designed.height());
+        else
+            w->move(designed.x() + grow, designed.y());
+    }
 }
 
 void TCF_Preview7::contextMenuEvent(QContextMenuEvent *event)
@@ -297,8 +356,10 @@ void TCF_Preview7::NumEdit1Enter(QObject *Sender)
         report->printToDevices();
         m_layoutProgress->follow(report);
     }
-    else if (m_pages)
+    else if (m_pages) {
         ui->ppViewer1->setPages(m_pages);
+        ui->ppViewer1->setOutlineVisible(m_pages->outlineVisible() && !m_pages->outline().isEmpty());
+    }
     m_executed = true;
 }
 

@@ -40,7 +40,8 @@ public:
     // The report's device type is the caller's business.
     void Execute(Report *report);
     // As Execute, for pages already made (an opened archive): no report is attached and
-    // printing prints these pages.
+    // printing prints these pages. The caption names them ("Visualização - " and their
+    // title), and their outline shows when they carry one to show.
     void ExecutePages(PageModelPtr pages);
 
     // True once the pages were generated during the current showing.
@@ -105,8 +106,14 @@ private:
     // Runs a paging request that may wait for pages still to be laid out (the last page,
     // a typed page far ahead) with the progress dialog of a long wait.
     void waitForPages(const std::function<void()> &request);
-    // The person gave up the layout: it stops and the window closes.
+    // The person gave up the layout: it stops, and the pages laid out so far stay in sight.
     void cancelLayout();
+    // Widens the page-number box (and moves the controls right of it) to take and show
+    // every page number the report has; while pages are still being laid out, from the
+    // thousandth on, numbers of one digit more than those laid out.
+    void fitPageBox();
+    // The box `width` pixels wide, never narrower than designed.
+    void setPageBoxWidth(int width);
 
     Ui::TCF_Preview7 *ui;
     QMenu *m_popupMenu;
@@ -119,6 +126,9 @@ private:
     // the first one after showing, which is how the window opens.
     bool m_activated = false;
     bool m_skipEnter = false;
+    // The page-number box's designed width, and the places it widens from.
+    int m_boxWidth = 0;
+    QList<std::pair<QWidget *, QRect>> m_rightOfBox;
 };
 
 // The module-wide preview window: callers that create one store it here and release it

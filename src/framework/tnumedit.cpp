@@ -177,6 +177,16 @@ bool TNumEdit::fitsWidth(const QString &candidate) const
     return fontMetrics().horizontalAdvance(candidate) < available;
 }
 
+int TNumEdit::widthToHold(const QString &text) const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                               .marginsRemoved(textMargins());
+    // fitsWidth's rule, solved for the width: the frame and margins take the same at any width.
+    return fontMetrics().horizontalAdvance(text) + 2 * kHorizontalMargin + 1 + (width() - contents.width());
+}
+
 QChar TNumEdit::filterCharacter(QChar k)
 {
     const QChar decimal = FormatSettings::current().decimalSeparator;

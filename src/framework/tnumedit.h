@@ -52,6 +52,8 @@ public:
 
     // What the box draws while unfocused: the value grouped (ShowSeparator) or fixed.
     QString shownText() const;
+    // The least width, in pixels, at which the box takes `text` typed and shows it whole.
+    int widthToHold(const QString &text) const;
 
     void setOnKeyPress(KeyPressHandler handler) { m_onKeyPress = std::move(handler); }
 

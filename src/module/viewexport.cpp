@@ -45,8 +45,6 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Visualiza(const char *arquivo)
         auto *window = new TCF_Preview7;
         CF_Preview7 = window;
         const auto release = qScopeGuard([window] { delete window; });
-        if (!pages->documentName().isEmpty())
-            window->setWindowTitle(window->windowTitle() + u" - "_s + pages->documentName());
         window->ExecutePages(pages);
     });
 }

@@ -37,6 +37,9 @@ void checkCoordinate(double value)
 {
     checkRange(value, -kMaxCoordinateMm, kMaxCoordinateMm);
 }
+
+// The model's flags in the tables of version 3 on.
+enum ModelFlag : quint8 { OutlineVisible = 1, NoRows = 2 };
 } // namespace
 
 namespace ArchiveCodec {
@@ -75,9 +78,10 @@ void writeTables(QDataStream &s, const PageModel &m)
     s << quint32(m.outline().size());
     for (const OutlineNode &n : m.outline())
         s << quint8(n.kind) << n.title << qint32(n.page) << n.y << qint32(n.parent);
+    s << m.title() << quint8((m.outlineVisible() ? OutlineVisible : 0) | (m.noRows() ? NoRows : 0));
 }
 
-void readTables(QDataStream &s, PageModel &m)
+void readTables(QDataStream &s, PageModel &m, quint16 version)
 {
     double w = 0, h = 0;
     QString name;
@@ -143,6 +147,14 @@ void readTables(QDataStream &s, PageModel &m)
         node.page = page;
         node.parent = parent;
         m.outlineForBuild().append(node);
+    }
+    if (version >= 3) {
+        QString title;
+        quint8 flags = 0;
+        s >> title >> flags;
+        m.setTitle(title);
+        m.setOutlineVisible(flags & OutlineVisible);
+        m.setNoRows(flags & NoRows);
     }
     if (s.status() != QDataStream::Ok)
         damaged();

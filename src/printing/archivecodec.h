@@ -14,9 +14,11 @@ namespace ArchiveCodec {
 // Refuses a stream in error or a count of items that the bytes left cannot hold.
 void checkCount(QDataStream &s, quint32 count, qint64 minBytesEach);
 
-// Page size, document name, fonts, text styles, pens, fills and outline.
+// Page size, document name, fonts, text styles, pens, fills and outline; from version 3
+// on the title, whether the outline shows and whether the report had no rows. Earlier versions' outlines, titled with the
+// engine's internal names, are read but not shown.
 void writeTables(QDataStream &s, const PageModel &m);
-void readTables(QDataStream &s, PageModel &m);
+void readTables(QDataStream &s, PageModel &m, quint16 version);
 // Refuses outline nodes of pages the archive lacks.
 void checkOutline(const PageModel &m, int pageCount);
 

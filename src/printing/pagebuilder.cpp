@@ -79,7 +79,17 @@ double PageBuilder::placeText(const TextFormat &fmt, QRectF box, QStringView tex
     const int fi = fontIndex(fmt.font);
     const int face = m_faceOfFont[size_t(fi)];
     const FontDescription &font = m_model->fonts().at(fi);
-    m_measurer.breakLines(face, text, box.width(), fmt.wrap, m_lines);
+    // Nothing of a text shows beyond its page (or beyond its box when clipped), so a text
+    // of any length is laid out in the time its page's worth takes.
+    TextMeasurer::Visible visible;
+    const QSizeF pageSize = m_model->pageSize();
+    if (!pageSize.isEmpty()) {
+        visible.reach = fmt.clip ? box.width() : pageSize.width();
+        visible.alignment = fmt.alignment;
+        if (!fmt.stretch && font.lineHeight > 0)
+            visible.maxLines = int(std::max(0.0, pageSize.height() - box.y()) / font.lineHeight) + 1;
+    }
+    m_measurer.breakLines(face, text, box.width(), fmt.wrap, visible, m_lines);
     const QList<TextMeasurer::Line> &lines = m_lines;
     const double inked = double(lines.size() - 1) * font.lineHeight + font.ascent + font.descent;
     if (fmt.stretch && double(lines.size()) * font.lineHeight > box.height())
@@ -217,13 +227,6 @@ void PageBuilder::cutText(int page, int item, double bottom)
     }
     p.h = float(bottom - p.y);
     p.style = quint16(m_model->textStyleIndex(TextStyle{style.font, style.color, true}));
-}
-
-void PageBuilder::moveItems(int page, int first, int last, double dx)
-{
-    PageData &pd = m_model->pageForBuild(page);
-    for (int i = first; i < last; ++i)
-        pd.items[i].x += float(dx);
 }
 
 double PageBuilder::textHeight(const TextFormat &fmt, double width, QStringView text)

@@ -34,7 +34,7 @@ public:
         bool wrap = false;
         bool clip = true;
         bool stretch = false;
-        // Moved left later (moveItems): lines are not joined across where it may go.
+        // Moved left later (beside a page count): lines are not joined across where it may go.
         bool movable = false;
     };
     // Lays `text` out in the box (mm); returns the height used (the box's, or more when
@@ -53,8 +53,6 @@ public:
     // Drops the lines of text item `item` on `page` whose baseline lies below `bottom`
     // (mm; the first line always stays) and clips the text's box at `bottom`.
     void cutText(int page, int item, double bottom);
-    // Moves items [first, last) of `page` right by `dx` mm (left when negative).
-    void moveItems(int page, int first, int last, double dx);
 
     // Height in mm that `text` needs in a box `width` mm wide.
     double textHeight(const TextFormat &fmt, double width, QStringView text);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -19,6 +20,16 @@ int indexOrAdd(QList<T> &list, const T &value)
         return int(i);
     list.append(value);
     return int(list.size() - 1);
+}
+
+// The letters of `text` without their accents (marks): "Pão Açúcar" gives "Pao Acucar".
+QString withoutAccents(const QString &text)
+{
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text;
+    QString bare = text.normalized(QString::NormalizationForm_D);
+    bare.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return bare;
 }
 
 bool sameLine(const TextLine &a, const TextLine &b)
@@ -166,17 +177,22 @@ QList<PageText> PageModel::texts(int page) const
     return out;
 }
 
-QList<PageModel::Hit> PageModel::find(const QString &needle) const
+QList<PageModel::Hit> PageModel::find(const QString &needle, bool accentSensitive) const
 {
     QList<Hit> hits;
     if (needle.isEmpty())
         return hits;
+    const QString bare = withoutAccents(needle);
     for (int pg = 0; pg < pageCount(); ++pg) {
         const PageData &p = page(pg);
-        for (qsizetype i = 0; i < p.items.size(); ++i)
-            if (p.items.at(i).kind == Primitive::Text
-                && textOf(pg, int(i)).contains(needle, Qt::CaseInsensitive))
+        for (qsizetype i = 0; i < p.items.size(); ++i) {
+            if (p.items.at(i).kind != Primitive::Text)
+                continue;
+            const QString text = textOf(pg, int(i));
+            if (accentSensitive ? text.contains(needle, Qt::CaseInsensitive)
+                                : withoutAccents(text).contains(bare, Qt::CaseInsensitive))
                 hits.append(Hit{pg, int(i)});
+        }
     }
     return hits;
 }
@@ -194,7 +210,8 @@ qsizetype PageModel::memoryUse() const
 
 bool PageModel::operator==(const PageModel &o) const
 {
-    if (m_pageSize != o.m_pageSize || m_documentName != o.m_documentName || m_pages.size() != o.m_pages.size()
+    if (m_pageSize != o.m_pageSize || m_documentName != o.m_documentName || title() != o.title()
+        || m_outlineVisible != o.m_outlineVisible || m_noRows != o.m_noRows || m_pages.size() != o.m_pages.size()
         || m_textStyles != o.m_textStyles || m_pens != o.m_pens || m_fills != o.m_fills
         || m_fonts.size() != o.m_fonts.size() || m_outline.size() != o.m_outline.size())
         return false;

@@ -125,8 +125,19 @@ public:
 
     QSizeF pageSize() const { return m_pageSize; }  // mm
     void setPageSize(QSizeF mm) { m_pageSize = mm; }
+    // The report's document name: a file name to suggest.
     QString documentName() const { return m_documentName; }
     void setDocumentName(const QString &name) { m_documentName = name; }
+    // The name people see: the PDF's title, the print job's name, a viewer's caption;
+    // the document name when none is set.
+    QString title() const { return m_title.isEmpty() ? m_documentName : m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    // Whether a viewer shows the outline beside the pages.
+    bool outlineVisible() const { return m_outlineVisible; }
+    void setOutlineVisible(bool visible) { m_outlineVisible = visible; }
+    // The report had no rows: its pages are the designed blank page (or none).
+    bool noRows() const { return m_noRows; }
+    void setNoRows(bool noRows) { m_noRows = noRows; }
 
     int pageCount() const { return int(m_pages.size()); }
     // Page `index`; a page of a page source is read the first time it is asked for and
@@ -156,13 +167,15 @@ public:
     QList<PageText> texts(int page) const;
     // The text of one text primitive, lines joined by "\n".
     QString textOf(int page, int item) const;
-    // Pages and items whose text contains `needle` (case-insensitive), in page order.
+    // Pages and items whose text contains `needle`, in page order: letters match in
+    // either case, and with or without their accents ("acem" finds "ACÉM") unless
+    // `accentSensitive`.
     struct Hit
     {
         int page;
         int item;
     };
-    QList<Hit> find(const QString &needle) const;
+    QList<Hit> find(const QString &needle, bool accentSensitive = false) const;
 
     // Approximate heap bytes held by the pages and tables.
     qsizetype memoryUse() const;
@@ -188,6 +201,9 @@ private:
     MemoryRelease m_release;  // first, so it goes after the pages
     QSizeF m_pageSize;
     QString m_documentName;
+    QString m_title;
+    bool m_outlineVisible = false;
+    bool m_noRows = false;
     mutable QList<PageData> m_pages;
     std::shared_ptr<const PageSource> m_source;
     // Pages of the source not read yet.

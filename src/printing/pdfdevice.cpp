@@ -37,7 +37,7 @@ void draw(const PageModel &pages, CheckedSaveFile &file, const QString &path)
     QPdfWriter writer(file.device());
     writer.setResolution(kResolution);
     writer.setPageLayout(layoutFor(pages));
-    writer.setTitle(pages.documentName());
+    writer.setTitle(pages.title());
     writer.setCreator(u"preembarque"_s);
     QPainter painter;
     if (!painter.begin(&writer))

@@ -79,13 +79,13 @@ void dropJobPageRanges(QPrinter &printer)
 QString noPrinterMessage(const PrintSystem::Queues &queues)
 {
     if (!queues.reachable)
-        return u"Nenhuma impressora disponível: o serviço de impressão não responde (%1)."_s.arg(queues.error);
+        return u"Nenhuma impressora disponível: o serviço de impressão não responde %1."_s.arg(queues.error);
     return u"Nenhuma impressora disponível: o serviço de impressão não tem nenhuma impressora instalada."_s;
 }
 
 QString unreachable(const QString &queue, const QString &detail)
 {
-    return u"A impressora %1 não recebeu o trabalho: o serviço de impressão não responde (%2)."_s.arg(queue, detail);
+    return u"A impressora %1 não recebeu o trabalho: o serviço de impressão não responde %2."_s.arg(queue, detail);
 }
 
 QString refused(const QString &queue, const QString &detail)
@@ -254,7 +254,7 @@ PrintOutcome PrinterDevice::print(const PageModel &pages, const PrintRequest &re
     QtTranslations::ensurePortuguese();
     QPrinter printer(QPrinter::HighResolution);
     setReportPaper(printer, pages);
-    printer.setDocName(pages.documentName());
+    printer.setDocName(pages.title());
     if (request.showDialog) {
         PrintOutcome instead;
         if (!runDialog(printer, pages, request, &instead))

@@ -7,6 +7,12 @@
 
 #include <cups/cups.h>
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -17,7 +23,6 @@ namespace {
 struct Cups
 {
     decltype(&::cupsCancelJob2) cancelJob2;
-    decltype(&::cupsEncryption) encryption;
     decltype(&::cupsFreeDests) freeDests;
     decltype(&::cupsFreeJobs) freeJobs;
     decltype(&::cupsGetDests2) getDests2;
@@ -27,8 +32,6 @@ struct Cups
     decltype(&::cupsLastError) lastError;
     decltype(&::cupsLastErrorString) lastErrorString;
     decltype(&::cupsServer) server;
-    decltype(&::httpClose) httpClose;
-    decltype(&::httpConnect2) httpConnect2;
     decltype(&::ippErrorString) ippErrorString;
     decltype(&::ippPort) ippPort;
     QString error;  // why libcups cannot be used, empty when it can
@@ -40,7 +43,6 @@ const Cups &cups()
         OnDemandLibrary library(QStringLiteral("cups"), 2);
         Cups f;
         library.bind(f.cancelJob2, "cupsCancelJob2");
-        library.bind(f.encryption, "cupsEncryption");
         library.bind(f.freeDests, "cupsFreeDests");
         library.bind(f.freeJobs, "cupsFreeJobs");
         library.bind(f.getDests2, "cupsGetDests2");
@@ -50,8 +52,6 @@ const Cups &cups()
         library.bind(f.lastError, "cupsLastError");
         library.bind(f.lastErrorString, "cupsLastErrorString");
         library.bind(f.server, "cupsServer");
-        library.bind(f.httpClose, "httpClose");
-        library.bind(f.httpConnect2, "httpConnect2");
         library.bind(f.ippErrorString, "ippErrorString");
         library.bind(f.ippPort, "ippPort");
         f.error = library.error();
@@ -77,21 +77,97 @@ QString lastErrorText()
     return message.isEmpty() ? text(lib.ippErrorString(lib.lastError())) : message;
 }
 
+// Why a connection failed, in words a clerk reads after "não responde em ...".
+QString connectionFailure(int error)
+{
+    switch (error) {
+    case ECONNREFUSED:
+        return u"conexão recusada"_s;
+    case ETIMEDOUT:
+        return u"tempo de espera esgotado"_s;
+    case ENOENT:
+        return u"o serviço não está em execução"_s;
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+        return u"servidor inacessível pela rede"_s;
+    case EACCES:
+    case EPERM:
+        return u"acesso negado"_s;
+    default:
+        return text(std::strerror(error));
+    }
+}
+
+constexpr int kConnectMs = 5000;
+constexpr int kUnknownHost = -1;
+
+// Connects a stream socket to `address` within kConnectMs: 0, or the errno why not.
+int connectTo(const sockaddr *address, socklen_t length)
+{
+    const int fd = ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    int error = ::connect(fd, address, length) == 0 ? 0 : errno;
+    if (error == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, kConnectMs);
+        socklen_t size = sizeof error;
+        if (ready == 0)
+            error = ETIMEDOUT;
+        else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            error = errno;
+    }
+    ::close(fd);
+    return error;
+}
+
+// Connects to the print server as libcups would reach it (a local socket path, or a host
+// and port): 0, kUnknownHost, or the errno of the last address tried.
+int connectToServer(const char *server, int port)
+{
+    if (server && server[0] == '/') {
+        sockaddr_un address{};
+        address.sun_family = AF_LOCAL;
+        if (std::strlen(server) >= sizeof address.sun_path)
+            return ENAMETOOLONG;
+        std::strcpy(address.sun_path, server);
+        return connectTo(reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(server, QByteArray::number(port).constData(), &hints, &found) != 0 || !found)
+        return kUnknownHost;
+    int error = 0;
+    for (const addrinfo *a = found; a; a = a->ai_next)
+        if ((error = connectTo(a->ai_addr, a->ai_addrlen)) == 0)
+            break;
+    ::freeaddrinfo(found);
+    return error;
+}
+
 // libcups reports a missing server differently per request ("printer does not exist",
-// "internal error"), so a failed request is followed by a plain connection attempt.
+// "internal error") and keeps no reason when it cannot connect, so a failed request is
+// followed by a plain connection attempt; `why` then says where and why it failed, to
+// follow "o serviço de impressão não responde".
 bool serverAnswers(QString *why)
 {
     const Cups &lib = cups();
     const char *server = lib.server();
-    http_t *http = lib.httpConnect2(server, lib.ippPort(), nullptr, AF_UNSPEC, lib.encryption(), 1, 5000, nullptr);
-    if (!http) {
-        const int error = errno;
-        const QString where = server && server[0] == '/' ? text(server) : u"%1:%2"_s.arg(text(server)).arg(lib.ippPort());
-        *why = u"%1: %2"_s.arg(where, text(std::strerror(error)));
-        return false;
-    }
-    lib.httpClose(http);
-    return true;
+    const int error = connectToServer(server, lib.ippPort());
+    if (error == 0)
+        return true;
+    const QString where = server && server[0] == '/' ? text(server) : u"%1:%2"_s.arg(text(server)).arg(lib.ippPort());
+    *why = u"em %1 (%2)"_s.arg(where, error == kUnknownHost ? u"servidor desconhecido"_s : connectionFailure(error));
+    return false;
+}
+
+// libcups could not be loaded: said as a reason after "não responde".
+QString withoutLibrary(const QString &error)
+{
+    return u"(%1)"_s.arg(error);
 }
 
 } // namespace
@@ -101,7 +177,7 @@ PrintSystem::Queues PrintSystem::queues()
     Queues result;
     const Cups &lib = cups();
     if (!lib.error.isEmpty()) {
-        result.error = lib.error;
+        result.error = withoutLibrary(lib.error);
         return result;
     }
     cups_dest_t *dests = nullptr;
@@ -124,7 +200,7 @@ PrintSystem::QueueState PrintSystem::queue(const QString &name)
     QueueState state;
     const Cups &lib = cups();
     if (!lib.error.isEmpty()) {
-        state.message = lib.error;
+        state.message = withoutLibrary(lib.error);
         return state;
     }
     const qsizetype slash = name.indexOf(u'/');

@@ -14,7 +14,9 @@ public:
         bool reachable = false;  // the print server answered
         QStringList names;       // queues a person may print to
         QString defaultName;     // the system's default queue, empty when none
-        QString error;           // the print system's words when it did not answer
+        // Where and why the print server did not answer, to follow "o serviço de impressão
+        // não responde": "em localhost:631 (conexão recusada)".
+        QString error;
     };
 
     struct QueueState
@@ -23,14 +25,16 @@ public:
         bool exists = false;
         bool accepting = false;  // takes new jobs
         bool paused = false;     // stopped: jobs wait in the queue
-        QString message;         // the queue's own state message, or the print system's error
+        // The queue's own state message, or the print system's error; where and why, as
+        // Queues::error, when the server did not answer.
+        QString message;
     };
 
     struct Submission
     {
         bool failed = false;
         bool unreachable = false;  // the print server did not answer
-        QString error;             // the print system's words
+        QString error;             // the print system's words; as Queues::error when unreachable
     };
 
     struct Job

@@ -104,6 +104,9 @@ bool ProgressiveLayout::layOutUntil(int pages) noexcept
             try {
                 while (told < ready) {
                     ++told;
+                    // The viewer (and what follows it) counts the pages the wait reports.
+                    if (m_viewer && !m_layout->isFinished())
+                        m_viewer->pagesAdded(told);
                     ReportProgress::report(ReportProgress::LaidOut, told,
                                            m_layout->isFinished() && told == ready ? ready : 0);
                 }

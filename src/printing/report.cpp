@@ -29,7 +29,7 @@ Report::PreviewHook &previewHook()
 void showPreview(Report *report, PageModelPtr pages)
 {
     QDialog dialog;
-    dialog.setWindowTitle(report->pageSetup().documentName);
+    dialog.setWindowTitle(report->title());
     auto *layout = new QVBoxLayout(&dialog);
     auto *viewer = new TppViewer(&dialog);
     layout->addWidget(viewer);

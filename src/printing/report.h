@@ -45,6 +45,11 @@ public:
     ReportGroup *addGroup(const QString &breakField);
     const QList<ReportGroup *> &groups() const { return m_groups; }
 
+    // The name people see (the outline's root, the PDF's title, the print job's name, a
+    // viewer's caption); the page setup's document name when none is set.
+    QString title() const { return m_title.isEmpty() ? m_pageSetup.documentName : m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+
     // "Screen", "Printer", "PDF" or "Archive"; any other name is a ModuleError.
     QString deviceType() const { return m_deviceType; }
     void setDeviceType(const QString &name);
@@ -118,6 +123,7 @@ private:
     ReportBand *m_detail;
     ReportBand *m_pageFooter;
     QList<ReportGroup *> m_groups;
+    QString m_title;
     QString m_deviceType = QStringLiteral("Screen");
     QDateTime m_printTime;
     int m_pageCountForTesting = 0;

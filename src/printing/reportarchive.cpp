@@ -1,6 +1,6 @@
-// Archive file. Version 2: magic, version, then blocks of [length, payload, CRC-32]: the
-// tables, one block per page and the page index (each page's offset); the file ends with
-// the index's offset. Pages are written as they come and read when they are wanted.
+// Archive file. Versions 3 and 2: magic, version, then blocks of [length, payload, CRC-32]:
+// the tables (version 3 adds the title and the outline's visibility), one block per page
+// and the page index (each page's offset); the file ends with the index's offset. Pages are written as they come and read when they are wanted.
 // Version 1: magic, version, one length-prefixed payload and its CRC-16.
 #include "printing/reportarchive.h"
 
@@ -128,7 +128,7 @@ QByteArray readBlock(QIODevice &device, qint64 offset, qint64 end)
     return payload;
 }
 
-// Pages of a version 2 archive, read from its device through the page index.
+// Pages of a version 2 or 3 archive, read from its device through the page index.
 class ArchivePages : public PageSource
 {
 public:
@@ -167,7 +167,7 @@ PageModel readVersion1(QDataStream &head)
     PageModel m;
     QDataStream s(payload);
     s.setVersion(kStreamVersion);
-    ArchiveCodec::readTables(s, m);
+    ArchiveCodec::readTables(s, m, 1);
     quint32 n = 0;
     s >> n;
     ArchiveCodec::checkCount(s, n, 12);
@@ -179,9 +179,9 @@ PageModel readVersion1(QDataStream &head)
     return m;
 }
 
-// Reads the tables and the page index of a version 2 archive; its pages come from the
-// device when they are first asked for.
-PageModel openVersion2(std::unique_ptr<QIODevice> device)
+// Reads the tables and the page index of a version 2 or 3 archive; its pages come from
+// the device when they are first asked for.
+PageModel openIndexed(std::unique_ptr<QIODevice> device, quint16 version)
 {
     const qint64 size = device->size();
     if (size < kHeadBytes + 2 * kBlockBytes + kTrailerBytes || !device->seek(size - kTrailerBytes))
@@ -219,7 +219,7 @@ PageModel openVersion2(std::unique_ptr<QIODevice> device)
     const QByteArray tablesPayload = readBlock(*device, kHeadBytes, count ? offsets.front() : index);
     QDataStream s(tablesPayload);
     s.setVersion(kStreamVersion);
-    ArchiveCodec::readTables(s, m);
+    ArchiveCodec::readTables(s, m, version);
     quint32 pages = 0;
     s >> pages;
     if (s.status() != QDataStream::Ok || !s.atEnd() || pages != count)
@@ -235,7 +235,8 @@ PageModel openVersion2(std::unique_ptr<QIODevice> device)
     return m;
 }
 
-// The archive on `device`: version 2 with its pages read on demand, or version 1 whole.
+// The archive on `device`: versions 3 and 2 with their pages read on demand, or version 1
+// whole.
 PageModel read(std::unique_ptr<QIODevice> device)
 {
     QDataStream head(device.get());
@@ -250,9 +251,9 @@ PageModel read(std::unique_ptr<QIODevice> device)
         damaged();
     if (version == 1)
         return readVersion1(head);
-    if (version != ReportArchive::Version)
+    if (version != 2 && version != ReportArchive::Version)
         throw ModuleError(u"A versão %1 do arquivo de relatório não é suportada."_s.arg(version));
-    return openVersion2(std::move(device));
+    return openIndexed(std::move(device), version);
 }
 
 // Reads every page now, so that a damaged one fails here.

@@ -7,9 +7,12 @@ class ReportArchive
 {
 public:
     static constexpr quint32 Magic = 0x50455241;  // "PERA"
-    // 2: the tables, each page in a block of its own and a page index, every block with
-    // its CRC-32; 1 (still read): everything in one block with a CRC-16.
-    static constexpr quint16 Version = 2;
+    // 3: as 2, with the title, whether the outline shows and whether the report had no
+    // rows; 2 (still read, without its
+    // outline): the tables, each page in a block of its own and a page index, every block
+    // with its CRC-32; 1 (still read, without its outline): everything in one block with a
+    // CRC-16.
+    static constexpr quint16 Version = 3;
 
     // Writes atomically, one page at a time; ModuleError with the file error on failure,
     // which leaves an earlier file as it was.

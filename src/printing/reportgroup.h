@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QVariant>
 
+#include <functional>
+
 class Report;
 class ReportBand;
 class ReportPipeline;
@@ -30,9 +32,13 @@ public:
     // The header prints again at the top of every further page of the group.
     bool reprintHeader() const { return m_reprint; }
     void setReprintHeader(bool on) { m_reprint = on; }
-    // Each group adds an outline node titled with its break value.
+    // Each group adds an outline node titled with its break value, or with what `title`
+    // returns when the group starts (its pipeline on the group's first row), when set and
+    // not empty.
     bool outlineNode() const { return m_outline; }
     void setOutlineNode(bool on) { m_outline = on; }
+    QString outlineTitle() const { return m_title ? m_title() : QString(); }
+    void setOutlineTitle(std::function<QString()> title) { m_title = std::move(title); }
 
 private:
     QString m_field;
@@ -42,4 +48,5 @@ private:
     bool m_newPage = false;
     bool m_reprint = false;
     bool m_outline = true;
+    std::function<QString()> m_title;
 };

@@ -63,15 +63,19 @@ PageModelPtr ReportLayout::start()
     const PageSetup &setup = m_report.pageSetup();
     m_model->setPageSize(setup.pageSize());
     m_model->setDocumentName(setup.documentName);
+    m_model->setTitle(m_report.title());
     m_printTime = m_report.printDateTime().isValid() ? m_report.printDateTime() : QDateTime::currentDateTime();
-    if (m_report.output().outlineEnabled)
-        m_rootNode = m_model->addOutlineNode({OutlineNode::ReportNode, setup.documentName, 0, 0, -1});
+    if (m_report.output().outlineEnabled) {
+        m_rootNode = m_model->addOutlineNode({OutlineNode::ReportNode, m_report.title(), 0, 0, -1});
+        m_model->setOutlineVisible(m_report.output().outlineVisible);
+    }
 
     ReportPipeline *pipeline = m_report.pipeline();
     if (pipeline)
         pipeline->first();
     if (pipeline && pipeline->eof()) {
         // No rows: one blank page, no bands, no handlers.
+        m_model->setNoRows(true);
         if (m_report.output().noData == ReportOutputSettings::NoData::BlankPage)
             m_builder.newPage();
         m_state = State::Done;
@@ -209,13 +213,30 @@ void ReportLayout::endLayout()
     m_state = State::Done;
 }
 
-// Texts of a finished page that wait for the page count show it as unknown meanwhile.
+// Texts of a finished page that wait for the page count show it as unknown meanwhile,
+// and the texts beside them keep clear of that.
 void ReportLayout::fillPageCounts(int page, int count)
 {
     for (qsizetype i = m_placeholders.size() - 1; i >= 0 && m_placeholders.at(i).page == page; --i) {
         const Placeholder &p = m_placeholders.at(i);
         m_builder.fillText(p.page, p.item, p.variable->textFor(p.page + 1, count, m_printTime));
     }
+    for (qsizetype i = m_neighbourItems.size() - 1; i >= 0 && m_neighbourItems.at(i).page == page; --i) {
+        NeighbourItems &n = m_neighbourItems[i];
+        shiftLeft(n, overflowOf(n.variable, n.variable->textFor(page + 1, count, m_printTime)));
+    }
+}
+
+double ReportLayout::overflowOf(ReportSystemVariable *variable, const QString &text)
+{
+    return std::max(0.0, m_builder.textWidth(formatOf(variable), text) - variable->width());
+}
+
+void ReportLayout::shiftLeft(NeighbourItems &n, double overflow)
+{
+    QList<Primitive> &items = m_model->pageForBuild(n.page).items;
+    for (int i = n.first; i < n.last; ++i)
+        items[i].x = float(double(n.designedX[i - n.first]) - overflow);
 }
 
 // The one page-break routine: footer, late fields, new page, header, reprinted group
@@ -290,7 +311,9 @@ void ReportLayout::openGroup(ReportGroup *group)
     int node = -1;
     if (m_rootNode >= 0 && group->outlineNode()) {
         const double top = m_y - (group->header()->isActive() ? group->header()->height() : 0);
-        node = m_model->addOutlineNode({OutlineNode::GroupNode, DisplayFormat::format(value, QString()),
+        const QString title = group->outlineTitle();
+        node = m_model->addOutlineNode({OutlineNode::GroupNode,
+                                        title.isEmpty() ? DisplayFormat::format(value, QString()) : title,
                                         m_builder.currentPage(), top, parent});
     }
     m_active.append({group, value, node});
@@ -420,8 +443,12 @@ void ReportLayout::placeObjects(ReportBand *band, double x0, double top, double 
                 m_spill.items.append(item);
         }
         if (ReportSystemVariable *var = m_neighbourOf.value(o)) {
-            if (last > first)
-                m_neighbourItems.append({page, first, last, var});
+            if (last > first) {
+                NeighbourItems n{page, first, last, var, {}};
+                for (int i = first; i < last; ++i)
+                    n.designedX.append(m_model->page(page).items.at(i).x);
+                m_neighbourItems.append(n);
+            }
         }
     }
 }
@@ -453,18 +480,16 @@ void ReportLayout::findLeftNeighbours()
 
 // The widest text of a late variable is the one with the most digits: the last page's.
 // Its overflow beyond the variable's box moves the neighbours left on every page, so the
-// texts keep their distance at any page count.
+// texts keep their distance at any page count. Before the count is known a page's
+// neighbours kept clear of its own provisional text (fillPageCounts).
 void ReportLayout::moveLeftNeighbours(int count)
 {
     QHash<ReportSystemVariable *, double> overflow;
-    for (const NeighbourItems &n : std::as_const(m_neighbourItems)) {
+    for (NeighbourItems &n : m_neighbourItems) {
         auto it = overflow.find(n.variable);
-        if (it == overflow.end()) {
-            const double widest = m_builder.textWidth(formatOf(n.variable), n.variable->textFor(count, count, m_printTime));
-            it = overflow.insert(n.variable, std::max(0.0, widest - n.variable->width()));
-        }
-        if (*it > 0)
-            m_builder.moveItems(n.page, n.first, n.last, -*it);
+        if (it == overflow.end())
+            it = overflow.insert(n.variable, overflowOf(n.variable, n.variable->textFor(count, count, m_printTime)));
+        shiftLeft(n, *it);
     }
 }
 
@@ -497,9 +522,11 @@ void ReportLayout::startSubReport(ReportSubReport *sub, double x0, double bandTo
 {
     Report *child = sub->childReport();
     m_y = bandTop + sub->top();
-    if (m_rootNode >= 0 && sub->outlineNode())
-        m_model->addOutlineNode({OutlineNode::SubReportNode, sub->outlineTitle().isEmpty() ? sub->name() : sub->outlineTitle(),
+    if (m_rootNode >= 0 && sub->outlineNode()) {
+        const QString title = sub->outlineTitle();
+        m_model->addOutlineNode({OutlineNode::SubReportNode, title.isEmpty() ? sub->name() : title,
                                  m_builder.currentPage(), m_y, outlineParent()});
+    }
     Frame f{Frame::SubReport};
     f.band = child->detail();
     f.x0 = x0 + sub->left();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <memory>
 
@@ -78,13 +79,16 @@ private:
         int item;
         ReportSystemVariable *variable;
     };
-    // Items placed for a left neighbour of a late variable, moved once the count is known.
+    // Items placed for a left neighbour of a late variable, moved clear of its text.
     struct NeighbourItems
     {
         int page;
         int first;
         int last;
         ReportSystemVariable *variable;
+        // Where the items were placed, mm: each move starts from there, so that pages
+        // moved once and pages moved twice end in the same place.
+        QVarLengthArray<float, 2> designedX;
     };
 
     void startPage();
@@ -112,6 +116,10 @@ private:
     void findLeftNeighbours();
     void cutSpill();
     void moveLeftNeighbours(int count);
+    // How far `text` of a late variable runs past the left of its box, mm (0 within it).
+    double overflowOf(ReportSystemVariable *variable, const QString &text);
+    // Places the items `overflow` mm left of where they were designed.
+    void shiftLeft(NeighbourItems &n, double overflow);
     int outlineParent() const;
 
     Report &m_report;

@@ -4,6 +4,7 @@
 
 #include "printing/reportobject.h"
 
+#include <functional>
 #include <memory>
 
 class Report;
@@ -18,14 +19,15 @@ public:
     // The child report: set its pipeline and fill its detail band.
     Report *childReport() const { return m_child.get(); }
 
-    // Adds an outline node each time it prints.
+    // Adds an outline node each time it prints, titled with what `title` returns then,
+    // or with the sub-report's name when that is not set or empty.
     bool outlineNode() const { return m_outline; }
     void setOutlineNode(bool on) { m_outline = on; }
-    QString outlineTitle() const { return m_title; }
-    void setOutlineTitle(const QString &title) { m_title = title; }
+    QString outlineTitle() const { return m_title ? m_title() : QString(); }
+    void setOutlineTitle(std::function<QString()> title) { m_title = std::move(title); }
 
 private:
     std::unique_ptr<Report> m_child;
     bool m_outline = true;
-    QString m_title;
+    std::function<QString()> m_title;
 };

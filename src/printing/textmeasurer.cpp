@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,13 @@ constexpr qsizetype kCachedLength = 64;
 // Widths kept per face. Most texts of a report recur (types, dates, headings) but codes and
 // weights do not; a full cache starts again, so it never grows with the report.
 constexpr size_t kCachedTexts = 4096;
+// Characters of the first slice a wrapped line measures, unless the rest of its paragraph
+// is short enough to be measured whole.
+constexpr qsizetype kFirstProbe = 32;
+constexpr qsizetype kWholeRest = 256;
+// Characters of the first slice of an over-long line, and the most a page's text line holds.
+constexpr qsizetype kFirstSlice = 256;
+constexpr qsizetype kMaxSlice = 0xffff;
 
 struct Face
 {
@@ -104,61 +112,111 @@ double TextMeasurer::width(int faceId, QStringView text) const
 QList<TextMeasurer::Line> TextMeasurer::breakLines(int faceId, QStringView text, double width, bool wrap) const
 {
     QList<Line> lines;
-    breakLines(faceId, text, width, wrap, lines);
+    breakLines(faceId, text, width, wrap, Visible(), lines);
     return lines;
 }
 
-void TextMeasurer::breakLines(int faceId, QStringView text, double width, bool wrap, QList<Line> &lines) const
+TextMeasurer::Line TextMeasurer::slice(int faceId, QStringView line, double reach, int alignment) const
+{
+    for (qsizetype n = kFirstSlice;; n *= 2) {
+        n = std::min({n, line.size(), kMaxSlice});
+        const QStringView s = alignment == Primitive::AlignRight    ? line.last(n)
+                            : alignment == Primitive::AlignCenter ? line.mid((line.size() - n) / 2, n)
+                                                                  : line.first(n);
+        const double w = width(faceId, s);
+        if (w >= reach || n == line.size() || n == kMaxSlice)
+            return {s, w};
+    }
+}
+
+void TextMeasurer::breakLines(int faceId, QStringView text, double width, bool wrap, const Visible &visible,
+                              QList<Line> &lines) const
 {
     lines.clear();
+    std::vector<qsizetype> spaces;
+    const auto fits = [&](double w) { return w <= width + kSlack; };
+    const auto full = [&] { return visible.maxLines > 0 && lines.size() >= visible.maxLines; };
+    // Every line measures a few slices of about its own length, never the rest of its
+    // paragraph, so a text is broken in time linear in its length. Widths grow with the
+    // slice, so the longest slice that fits is found by halving.
     auto paragraph = [&](QStringView para) {
-        const double full = para.isEmpty() ? 0 : this->width(faceId, para);
-        if (!wrap || full <= width + kSlack) {
-            lines.append({para, full});
+        if (full())
+            return;
+        if (!wrap) {
+            if (para.size() > LongLine && visible.reach > 0)
+                lines.append(slice(faceId, para, visible.reach, visible.alignment));
+            else
+                lines.append({para, para.isEmpty() ? 0 : this->width(faceId, para)});
             return;
         }
         qsizetype pos = 0;
         const qsizetype len = para.size();
-        while (pos < len) {
-            const QStringView rest = para.mid(pos);
-            const double restWidth = this->width(faceId, rest);
-            if (restWidth <= width + kSlack) {
-                lines.append({rest, restWidth});
-                return;
+        do {
+            // A slice from pos that is too wide, or the rest, which fits: a short rest is
+            // tried whole, a long one in slices doubling from a few words.
+            qsizetype probe = len - pos <= kWholeRest ? len - pos : kFirstProbe;
+            qsizetype limit;
+            for (;;) {
+                limit = std::min(len, pos + probe);
+                const double w = this->width(faceId, para.mid(pos, limit - pos));
+                if (!fits(w))
+                    break;
+                if (limit == len) {
+                    lines.append({para.mid(pos), w});
+                    return;
+                }
+                probe *= 2;
             }
-            // Longest run of whole words that fits.
+            // Longest run of whole words that fits: ends at the first of a run of spaces.
+            spaces.clear();
+            for (qsizetype i = pos + 1; i < limit; ++i)
+                if (para.at(i) == QLatin1Char(' ') && para.at(i - 1) != QLatin1Char(' '))
+                    spaces.push_back(i);
             qsizetype end = -1;
             double endWidth = 0;
-            for (qsizetype i = pos + 1; i < len; ++i) {
-                if (para.at(i) != QLatin1Char(' ') || para.at(i - 1) == QLatin1Char(' '))
-                    continue;
-                const double w = this->width(faceId, para.mid(pos, i - pos));
-                if (w > width + kSlack)
-                    break;
-                end = i;
-                endWidth = w;
+            size_t lo = 0, hi = spaces.size();  // spaces[< lo] fit, spaces[>= hi] do not
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                const double w = this->width(faceId, para.mid(pos, spaces[mid] - pos));
+                if (fits(w)) {
+                    end = spaces[mid];
+                    endWidth = w;
+                    lo = mid + 1;
+                } else {
+                    hi = mid;
+                }
             }
             if (end < 0) {
-                // The first word alone is too wide: break it between characters.
+                // The first word alone is too wide: break it between characters, at least
+                // one to a line.
+                qsizetype wordEnd = pos + 1;
+                while (wordEnd < limit && para.at(wordEnd) != QLatin1Char(' '))
+                    ++wordEnd;
                 end = pos + 1;
                 endWidth = this->width(faceId, para.mid(pos, 1));
-                while (end < len && para.at(end) != QLatin1Char(' ')) {
-                    const double w = this->width(faceId, para.mid(pos, end + 1 - pos));
-                    if (w > width + kSlack)
-                        break;
-                    ++end;
-                    endWidth = w;
+                // Ends in [a, b] are untried; the word's and the slice's own ends are too wide.
+                qsizetype a = pos + 2, b = std::min(wordEnd, limit) - 1;
+                while (a <= b) {
+                    const qsizetype mid = a + (b - a) / 2;
+                    const double w = this->width(faceId, para.mid(pos, mid - pos));
+                    if (fits(w)) {
+                        end = mid;
+                        endWidth = w;
+                        a = mid + 1;
+                    } else {
+                        b = mid - 1;
+                    }
                 }
             }
             lines.append({para.mid(pos, end - pos), endWidth});
             pos = end;
             while (pos < len && para.at(pos) == QLatin1Char(' '))
                 ++pos;
-        }
+        } while (pos < len && !full());
     };
     qsizetype start = 0;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n && !full(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             paragraph(text.mid(start, i - start));

@@ -28,13 +28,29 @@ public:
         QStringView text;
         double width;  // mm
     };
+    // What of a text can show at all, so that no more of it is measured: no line after
+    // the first `maxLines` (0: every line), and of an unwrapped line of more than
+    // LongLine characters only a slice at its aligned end (the start, the middle or the
+    // end, by `alignment`, a Primitive alignment) at least `reach` mm wide (0: whole).
+    struct Visible
+    {
+        int maxLines = 0;
+        double reach = 0;
+        int alignment = 0;
+    };
+    static constexpr qsizetype LongLine = 4096;
     // Breaks `text` into lines that fit `width` mm: at CR, LF or CRLF always; with
-    // `wrap` at spaces, and inside a word wider than the box between characters.
+    // `wrap` at spaces, and inside a word wider than the box between characters. Takes
+    // time linear in the length of the text.
     QList<Line> breakLines(int face, QStringView text, double width, bool wrap) const;
-    // The same into `out` (cleared first), which keeps its capacity between calls.
-    void breakLines(int face, QStringView text, double width, bool wrap, QList<Line> &out) const;
+    // The same, of what can show, into `out` (cleared first), which keeps its capacity
+    // between calls.
+    void breakLines(int face, QStringView text, double width, bool wrap, const Visible &visible,
+                    QList<Line> &out) const;
 
 private:
+    Line slice(int face, QStringView line, double reach, int alignment) const;
+
     struct Private;
     Private *d;
 };

@@ -93,6 +93,7 @@ void TppViewer::showPages(PageModelPtr pages, bool complete, int ready)
 {
     m_pages = std::move(pages);
     m_complete = complete;
+    m_stopped = false;
     m_ready = ready;
     m_cachePage = -1;
     m_findIndex = -1;
@@ -120,6 +121,14 @@ void TppViewer::pagesCompleted()
     showPageStatus();
     viewport()->update();
     Q_EMIT pagesChanged();
+}
+
+void TppViewer::pagesStopped()
+{
+    if (m_complete)
+        return;
+    m_stopped = true;
+    showPageStatus();
 }
 
 void TppViewer::waitForPages(int pages)
@@ -238,7 +247,12 @@ void TppViewer::showPage(int index)
 
 void TppViewer::showPageStatus()
 {
-    if (PageCount() > 0 && m_page >= 0)
+    // A report without rows shows its blank page, and says why it is blank.
+    if (m_pages && m_pages->noRows())
+        setStatus(u"Nenhuma linha do relatório para esta seleção: a página está em branco."_s);
+    else if (m_stopped && m_page >= 0)
+        setStatus(u"Página %1 de %2 (geração do relatório cancelada)"_s.arg(m_page + 1).arg(PageCount()));
+    else if (PageCount() > 0 && m_page >= 0)
         setStatus(u"Página %1 de %2"_s.arg(m_page + 1).arg(m_complete ? QString::number(PageCount()) : u"?"_s));
 }
 
@@ -255,6 +269,10 @@ void TppViewer::Print()
     if (!m_pages)
         return;
     // Printed pages always carry the final page count.
+    if (m_stopped) {
+        setStatus(u"A geração do relatório foi cancelada: feche a visualização e gere-o de novo para imprimir."_s);
+        return;
+    }
     if (!m_complete && (!m_report || !m_report->generateUntil(std::numeric_limits<int>::max()) || !m_complete))
         return;
     PrintRequest request;

@@ -69,8 +69,12 @@ public:
     void setGrowingPages(PageModelPtr pages, int ready);
     void pagesAdded(int ready);
     void pagesCompleted();
+    // The layout was given up: the pages laid out so far stay, and the status says so.
+    void pagesStopped();
     // Every page is laid out.
     bool pagesComplete() const { return m_complete; }
+    // The layout of these pages was given up before the end.
+    bool pagesStoppedShort() const { return m_stopped; }
 
     ZoomSetting zoomSetting() const { return m_zoom; }
     void setZoomSetting(ZoomSetting zoom);
@@ -96,8 +100,13 @@ public:
     int AbsolutePageNo() const { return m_page + 1; }
     // The pages that can be shown: those laid out so far.
     int PageCount() const;
+    // "Página n de m" (m "?" while the count is unknown, the pages laid out when the
+    // layout was given up), or for a report without rows that its selection had none;
+    // after printing, where the pages went.
     QString Status() const { return m_status; }
-    // Prints the attached report's pages (the printer device with its dialog); Status()
+    // Prints the attached report's pages (the printer device with its dialog), once they
+    // are all laid out: pages whose layout was given up are not printed, and Status() says
+    // so. Status()
     // then says where they went, or that the paper was fitted or the job waits.
     void Print();
 
@@ -108,8 +117,9 @@ public:
     void setOutlineVisible(bool visible);
     QTreeWidget *outlineView() const { return m_outline; }
 
-    // Searches forward from the current match for `text` (case-insensitive), shows the
-    // page and highlights the text; false when there is no further match.
+    // Searches forward from the current match for `text` (as PageModel::find: in either
+    // case, with or without accents), shows the page and highlights the text; false when
+    // there is no further match.
     bool findText(const QString &text);
     QRectF highlight() const { return m_highlight; }
     // Highlights `box` (mm) on page `page` (0-based) and scrolls it into view; an empty
@@ -146,6 +156,7 @@ private:
     QPointer<Report> m_report;
     PageModelPtr m_pages;
     bool m_complete = true;
+    bool m_stopped = false;
     int m_ready = 0;
     int m_page = 0;
     ZoomSetting m_zoom = ZoomSetting::PageWidth;

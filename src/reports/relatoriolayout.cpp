@@ -1,14 +1,18 @@
 // Building ppRelatorio with the report engine's objects.
 #include "reports/relatoriolayout.h"
 
+#include "data/valuetext.h"
 #include "printing/report.h"
 #include "printing/reportband.h"
 #include "printing/reportdbtext.h"
 #include "printing/reportgroup.h"
 #include "printing/reportline.h"
+#include "printing/reportpipeline.h"
 #include "printing/reportshape.h"
 #include "printing/reportsubreport.h"
 #include "printing/reportsystemvariable.h"
+#include "reports/relatoriopdfexport.h"
+#include "reports/relatoriopreembarquerun.h"
 
 #include <QColor>
 #include <QStringList>
@@ -263,6 +267,9 @@ RelatorioLayout RelatorioLayout::build(Report &report, ReportPipeline *relatorio
     RelatorioLayout r;
     r.ppRelatorio = &report;
     report.setObjectName(u"ppRelatorio"_s);
+    // What people see of the report, in the viewers, the PDF and the print queue; the
+    // outline names what the PDF's bookmarks name.
+    report.setTitle(RelatorioPreEmbarqueRun::title());
     setupPage(report);
     report.setDeviceType(u"Screen"_s);
     report.setPipeline(relatorio);
@@ -274,6 +281,10 @@ RelatorioLayout RelatorioLayout::build(Report &report, ReportPipeline *relatorio
     r.ppGroup1->setNewPage(true);
     r.ppGroup1->setReprintHeader(true);
     r.ppGroup1->setOutlineNode(true);
+    r.ppGroup1->setOutlineTitle([relatorio] {
+        return RelatorioPdfExport::bookmarkTitle(relatorio->value(u"CODIGO_PRODUTO"_s),
+                                                 relatorio->value(u"DESCRICAO_PRODUTO"_s));
+    });
     buildGroupHeader(r, relatorio);
 
     r.ppDetailBand1 = report.detail();
@@ -282,6 +293,9 @@ RelatorioLayout RelatorioLayout::build(Report &report, ReportPipeline *relatorio
     r.ppSubReport1 = r.ppDetailBand1->add<ReportSubReport>(u"ppSubReport1"_s);
     r.ppSubReport1->setGeometry(0, 0, 284.3, 5.027);
     r.ppSubReport1->setOutlineNode(true);
+    // One table per report row, that is per order of the product.
+    r.ppSubReport1->setOutlineTitle(
+        [relatorio] { return u"Pedido %1"_s.arg(valueText(relatorio->value(u"SEQUENCIAL_PEDIDO"_s))); });
     buildTableRow(r, registros);
 
     buildFooters(r, footerRows ? footerRows : relatorio);

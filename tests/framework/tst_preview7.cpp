@@ -12,8 +12,10 @@
 #include "printing/progressivelayout.h"
 #include "printing/report.h"
 #include "printing/reportband.h"
+#include "printing/reportarchive.h"
 #include "printing/reportdbtext.h"
 #include "printing/reportgroup.h"
+#include "printing/reportsubreport.h"
 #include "printing/tppviewer.h"
 
 #include <QAction>
@@ -24,7 +26,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +70,19 @@ int vbottom(TppViewer *v)
     const TppScrollBox box = v->scrollBox();
     return box.vertScrollBar().range() - box.clientHeight();
 }
+// The outline as the panel shows it: each node's title, indented two spaces a level.
+QStringList outlineTexts(const TppViewer *viewer)
+{
+    QStringList texts;
+    const std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
+        texts << QString(depth * 2, u' ') + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < viewer->outlineView()->topLevelItemCount(); ++i)
+        walk(viewer->outlineView()->topLevelItem(i), 0);
+    return texts;
+}
 } // namespace
 
 class tst_Preview7 : public QObject
@@ -83,6 +100,8 @@ private Q_SLOTS:
     void typedPageAndEnterGoesThere();
     void pagingButtonsFollowTheBox();
     void pageBoxGroupsThousandsOnlyWhileUnfocused();
+    void pageBoxTakesAndShowsEveryPageNumber_data();
+    void pageBoxTakesAndShowsEveryPageNumber();
     void pageKeysAtPageEdges_data();
     void pageKeysAtPageEdges();
     void homeEndAndArrows_data();
@@ -97,7 +116,10 @@ private Q_SLOTS:
     void laterPagesFollowAndTheirFailureIsShownAndRetried();
     void hiddenWindowLaysNoFurtherPagesOut();
     void executeIsModalAndEscapeEndsIt();
+    void escapeWithTheZoomListOpenClosesOnlyTheList();
     void executePagesShowsAnOpenedArchive();
+    void outlineAndCaptionShowTheReportsNames();
+    void selectionWithoutRowsSaysSoInTheStatusLine();
 
 private:
     void open(int pages);
@@ -282,6 +304,47 @@ void tst_Preview7::pageBoxGroupsThousandsOnlyWhileUnfocused()
     QCOMPARE(box->selectedText(), u"1000"_s);
 }
 
+void tst_Preview7::pageBoxTakesAndShowsEveryPageNumber_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("999 pages") << 999 << u"999"_s;
+    QTest::addRow("1000 pages") << 1000 << u"1000"_s;
+    QTest::addRow("12345 pages") << 12345 << u"11298"_s;
+}
+
+void tst_Preview7::pageBoxTakesAndShowsEveryPageNumber()
+{
+    QFETCH(int, pages);
+    QFETCH(QString, typed);
+    open(pages);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->ppViewer1()->pagesComplete(), 60000);
+    TNumEdit *box = m_window->NumEdit1();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->text(), typed);
+    QCOMPARE(m_window->ppViewer1()->AbsolutePageNo(), typed.toInt());
+
+    // Unfocused, the grouped number shows whole: blank room between it and either edge.
+    m_window->AdrockComboBox1()->setFocus();
+    QTRY_VERIFY(!box->hasFocus());
+    const QImage image = box->grab().toImage();
+    const int row = image.height() / 2;
+    const QColor background = image.pixelColor(image.width() / 2, 3);
+    int first = -1, last = -1;
+    for (int x = 3; x < image.width() - 3; ++x) {
+        if (image.pixelColor(x, row).lightness() < background.lightness() - 96) {
+            last = x;
+            if (first < 0)
+                first = x;
+        }
+    }
+    QVERIFY(first > 4);
+    QVERIFY(last < image.width() - 5);
+    QVERIFY(m_window->SpeedButton5()->x() > box->geometry().right());
+}
+
 void tst_Preview7::pageKeysAtPageEdges_data()
 {
     QTest::addColumn<int>("startPage");
@@ -419,7 +482,8 @@ void tst_Preview7::menuShortcutsWorkFromAnyControl()
     open(2);
     QStringList entries;
     for (QAction *a : m_window->PopupMenu1()->actions())
-        entries << (a->isSeparator() ? u"-"_s : a->text() + u" "_s + a->shortcut().toString());
+        // A style draws a separator's text beside it.
+        entries << (a->isSeparator() ? QString(u"-"_s + a->text()) : QString(a->text() + u" "_s + a->shortcut().toString()));
     QCOMPARE(entries, (QStringList{u"Imprime Ctrl+P"_s, u"-"_s, u"Ir para página ... Ctrl+G"_s,
                                    u"Zoom Ctrl+Z"_s, u"Localizar texto Ctrl+F"_s, u"-"_s,
                                    u"Sair Esc"_s}));
@@ -573,6 +637,96 @@ void tst_Preview7::executeIsModalAndEscapeEndsIt()
     window->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(CF_Preview7.isNull());
+}
+
+void tst_Preview7::escapeWithTheZoomListOpenClosesOnlyTheList()
+{
+    open(3);
+    QComboBox *zoom = m_window->AdrockComboBox1();
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    QWidget *list = QApplication::activePopupWidget();
+    QVERIFY(list);
+    // The key comes from the window system to the window that has the keyboard focus,
+    // which a drop-down list does not take.
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(zoom->currentText(), u"Largura da Página"_s);
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
+}
+
+// The live preview and the archive viewer show the outline with the names the report
+// gives: its title, the groups' titles and the sub-reports' titles, not internal names.
+void tst_Preview7::outlineAndCaptionShowTheReportsNames()
+{
+    BasicPagedReport<> report(2);
+    report.report.setTitle(u"R213 - Relatório de Teste"_s);
+    ReportGroup *group = report.report.groups().constFirst();
+    group->setOutlineTitle([&]() -> QString { return u"Grupo "_s + report.pipeline.value(u"texto"_s).toString(); });
+    auto *sub = report.report.detail()->add<ReportSubReport>(u"ppSubReport1"_s);
+    MemoryPipeline records({u"r"_s}, {{1}});
+    sub->childReport()->setPipeline(&records);
+    sub->setOutlineTitle([&]() -> QString { return u"Pedido "_s + report.pipeline.value(u"grupo"_s).toString(); });
+    const QStringList expected = {u"R213 - Relatório de Teste"_s,    u"  Página 1"_s, u"    Grupo Produto 1"_s,
+                                  u"      Pedido 1"_s,               u"  Página 2"_s, u"    Grupo Produto 2"_s,
+                                  u"      Pedido 2"_s};
+
+    m_window = new TCF_Preview7;
+    m_window->resize(941, 658);
+    m_window->ppViewer1()->setReport(&report.report);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(m_window->ppViewer1()->pagesComplete());
+    QVERIFY(m_window->ppViewer1()->outlineView()->isVisible());
+    QCOMPARE(outlineTexts(m_window->ppViewer1()), expected);
+    QCOMPARE(m_window->windowTitle(), u"Visualização"_s);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"relatorio.raf"_s);
+    ReportArchive::save(*report.report.pages(), path);
+    TCF_Preview7 viewer;
+    QStringList shown;
+    bool outlineVisible = false;
+    QTimer::singleShot(0, &viewer, [&] {
+        QTRY_VERIFY(viewer.Executed());
+        outlineVisible = viewer.ppViewer1()->outlineView()->isVisible();
+        shown = outlineTexts(viewer.ppViewer1());
+        viewer.B_Sair()->click();
+    });
+    QTimer::singleShot(20000, &viewer, [&viewer] { viewer.reject(); });
+    viewer.ExecutePages(ReportArchive::open(path));
+    QVERIFY(outlineVisible);
+    QCOMPARE(shown, expected);
+    QCOMPARE(viewer.windowTitle(), u"Visualização - R213 - Relatório de Teste"_s);
+}
+
+// The blank page of a selection without rows stays, and the status line says why, in
+// the live preview and when its archive is opened.
+void tst_Preview7::selectionWithoutRowsSaysSoInTheStatusLine()
+{
+    const QString noRows = u"Nenhuma linha do relatório para esta seleção: a página está em branco."_s;
+    open(0);
+    QCOMPARE(m_window->ppViewer1()->PageCount(), 1);
+    QVERIFY(m_window->ppViewer1()->pages()->page(0).items.isEmpty());
+    QCOMPARE(m_window->L_Status()->text(), noRows);
+    // Paging keeps saying it.
+    QTest::keyClick(m_window->NumEdit1(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(m_window->L_Status()->text(), noRows);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"vazio.raf"_s);
+    ReportArchive::save(*m_report->report.pages(), path);
+    TCF_Preview7 viewer;
+    QString shown;
+    QTimer::singleShot(0, &viewer, [&] {
+        QTRY_VERIFY(viewer.Executed());
+        shown = viewer.L_Status()->text();
+        viewer.B_Sair()->click();
+    });
+    QTimer::singleShot(20000, &viewer, [&viewer] { viewer.reject(); });
+    viewer.ExecutePages(ReportArchive::open(path));
+    QCOMPARE(shown, noRows);
 }
 
 void tst_Preview7::executePagesShowsAnOpenedArchive()

@@ -18,6 +18,7 @@
 #include "printing/tppviewer.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void searchStartsFromThePageShown();
     void highlightStaysOnItsPage();
     void notFoundShowsInTheBar();
+    void lettersMatchWithOrWithoutAccents_data();
+    void lettersMatchWithOrWithoutAccents();
     void escapeClosesTheBarNotTheWindow();
     void searchReachesPagesNotLaidOutYet();
     void reportWithoutTextSearchHasNoFindBar();
@@ -216,6 +219,46 @@ void tst_PreviewFindBar::notFoundShowsInTheBar()
     // Typing again clears the verdict.
     QTest::keyClick(bar->textBox(), Qt::Key_Backspace);
     QVERIFY(bar->resultLabel()->text().isEmpty());
+}
+
+void tst_PreviewFindBar::lettersMatchWithOrWithoutAccents_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accentSensitive");
+    QTest::addColumn<QStringList>("seen");  // page and highlighted text after each F3
+    const QString none = u"1:"_s;
+    QTest::addRow("plain finds accented") << u"acem"_s << false << QStringList{u"1:ACÉM"_s, u"3:acem moído"_s, u"1:ACÉM"_s};
+    QTest::addRow("accented finds plain") << u"ACÉM"_s << false << QStringList{u"1:ACÉM"_s, u"3:acem moído"_s};
+    QTest::addRow("cedilla and tilde") << u"acucar pao"_s << false << QStringList{u"2:AÇÚCAR PÃO"_s};
+    QTest::addRow("told apart: plain") << u"acem"_s << true << QStringList{u"3:acem moído"_s, u"3:acem moído"_s};
+    QTest::addRow("told apart: accented") << u"ACÉM"_s << true << QStringList{u"1:ACÉM"_s, u"1:ACÉM"_s};
+    QTest::addRow("told apart: none") << u"pao"_s << true << QStringList{none};
+}
+
+void tst_PreviewFindBar::lettersMatchWithOrWithoutAccents()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accentSensitive);
+    QFETCH(QStringList, seen);
+    m_report = std::make_unique<PagedReport>(3);
+    m_report->pipeline.setRows({u"grupo"_s, u"texto"_s},
+                               {{1, u"ACÉM"_s}, {2, u"AÇÚCAR PÃO"_s}, {3, u"acem moído"_s}});
+    m_window = new TCF_Preview7;
+    m_window->resize(941, 658);
+    m_window->ppViewer1()->setReport(&m_report->report);
+    m_window->show();
+    QApplication::setActiveWindow(m_window);
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+    PreviewFindBar *bar = m_window->FindBar();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(bar->accentsBox()->text(), u"Diferenciar &acentos"_s);
+    QVERIFY(!bar->accentsBox()->isChecked());
+    if (accentSensitive)
+        QTest::mouseClick(bar->accentsBox(), Qt::LeftButton, {}, QPoint(5, bar->accentsBox()->height() / 2));
+    QCOMPARE(bar->accentsBox()->isChecked(), accentSensitive);
+    QCOMPARE(QApplication::focusWidget(), bar->textBox());
+    QCOMPARE(walk(typed, int(seen.size()), Qt::NoModifier), seen);
 }
 
 void tst_PreviewFindBar::escapeClosesTheBarNotTheWindow()

@@ -1,12 +1,13 @@
 // Progress of long report runs from the windows: the progress dialog of a print or PDF
 // and its "Cancelar", which leaves no file behind, and the preview's strip for a long
-// layout, whose "Cancelar" closes the preview and leaves the form usable.
+// layout, whose "Cancelar" stops the layout and keeps the pages laid out in sight.
 #include "common/moduleerror.h"
 #include "framework/messagedialog.h"
 #include "framework/previewlayoutprogress.h"
 #include "framework/runprogressdialog.h"
 #include "framework/tcf_preview7.h"
 #include "framework/tcf_print_form7.h"
+#include "framework/tnumedit.h"
 #include "pagedreport.h"
 #include "printing/memorypipeline.h"
 #include "printing/printerdevice.h"
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +82,8 @@ private Q_SLOTS:
     void cancelledRunLeavesNoFileAndKeepsTheEarlierOne();
     void shortRunShowsNoDialog();
     void formIsLockedWhileTheDialogRuns();
-    void cancellingThePreviewLayoutClosesItAndTheFormStaysUsable();
+    void cancellingThePreviewLayoutKeepsItsPagesInSight();
+    void stripAndWaitDialogCountThePagesAlike();
     void shortPreviewLayoutShowsNoStrip();
     void printFromThePreviewCancelledWhileWaitingForPages();
 
@@ -208,7 +212,7 @@ void tst_RunProgress::formIsLockedWhileTheDialogRuns()
     QVERIFY(form.close());
 }
 
-void tst_RunProgress::cancellingThePreviewLayoutClosesItAndTheFormStaysUsable()
+void tst_RunProgress::cancellingThePreviewLayoutKeepsItsPagesInSight()
 {
     // A page per turn of the event loop, and the strip at once.
     ProgressiveLayout::setSlicesForTesting(0, 0);
@@ -219,6 +223,9 @@ void tst_RunProgress::cancellingThePreviewLayoutClosesItAndTheFormStaysUsable()
     form.show();
 
     QString shownText;
+    int laidOut = 0;
+    bool stillOpen = false, stripGone = false;
+    QString status, printStatus;
     QTimer presser;
     connect(&presser, &QTimer::timeout, this, [&] {
         TCF_Preview7 *preview = CF_Preview7;
@@ -229,7 +236,20 @@ void tst_RunProgress::cancellingThePreviewLayoutClosesItAndTheFormStaysUsable()
             shownText = strip->label()->text();
             const QString shot = QDir::temp().filePath(u"preview-layout-progress.png"_s);
             preview->grab().save(shot);
-            strip->cancelButton()->click();
+            QTest::mouseClick(strip->cancelButton(), Qt::LeftButton);
+            // What is in sight once the layout has had time to go on, were it going.
+            QTest::qWait(200);
+            TppViewer *viewer = preview->ppViewer1();
+            laidOut = viewer->PageCount();
+            stillOpen = preview->isVisible();
+            stripGone = !strip->isVisible();
+            QTest::keyClick(preview->NumEdit1(), Qt::Key_End, Qt::ControlModifier);
+            status = preview->L_Status()->text();
+            QVERIFY(viewer->AbsolutePageNo() == laidOut && viewer->PageCount() == laidOut);
+            // Pages cut short are not printed: the status line says what to do instead.
+            QTest::keyClick(preview->NumEdit1(), Qt::Key_P, Qt::ControlModifier);
+            printStatus = preview->L_Status()->text();
+            preview->B_Sair()->click();
         }
     });
     presser.start(5);
@@ -245,6 +265,12 @@ void tst_RunProgress::cancellingThePreviewLayoutClosesItAndTheFormStaysUsable()
     form.B_Visualiza()->click();
     presser.stop();
     QVERIFY2(shownText.startsWith(u"Gerando o relatório: página"_s), qPrintable(shownText));
+    QVERIFY(stillOpen);
+    QVERIFY(stripGone);
+    QVERIFY(laidOut > 1 && laidOut < 3000);
+    QCOMPARE(status, u"Página %1 de %1 (geração do relatório cancelada)"_s.arg(laidOut));
+    QCOMPARE(printStatus,
+             u"A geração do relatório foi cancelada: feche a visualização e gere-o de novo para imprimir."_s);
     QCOMPARE(form.previews, 1);
     QVERIFY(!paged.report.isGenerating());
     QVERIFY(!form.BotaoClicado());
@@ -259,6 +285,42 @@ void tst_RunProgress::cancellingThePreviewLayoutClosesItAndTheFormStaysUsable()
     form.B_Visualiza()->click();
     QCOMPARE(form.previews, 2);
     QVERIFY(!form.BotaoClicado());
+}
+
+// Waiting for a page far ahead shows the wait dialog over the preview while its strip
+// still shows: both say how many pages are laid out, and say the same.
+void tst_RunProgress::stripAndWaitDialogCountThePagesAlike()
+{
+    ProgressiveLayout::setSlicesForTesting(0, 0);
+    PreviewLayoutProgress::setShowAfterForTesting(0);
+    RunProgressDialog::setShowAfterForTesting(0);
+    PagedReport paged(3000);
+    TCF_Preview7 preview;
+    preview.ppViewer1()->setReport(&paged.report);
+    preview.show();
+    QApplication::setActiveWindow(&preview);
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    QTRY_VERIFY(preview.LayoutProgress()->isVisible());
+
+    QList<std::pair<QString, QString>> seen;  // the dialog's text and the strip's
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto *dialog = preview.findChild<QProgressDialog *>();
+        if (!dialog || !dialog->isVisible() || !preview.LayoutProgress()->isVisible())
+            return;
+        seen.append({dialog->labelText(), preview.LayoutProgress()->label()->text()});
+        if (seen.size() == 5)
+            dialog->cancel();
+    });
+    watcher.start(0);
+    QTest::keyClick(preview.NumEdit1(), Qt::Key_End, Qt::ControlModifier);
+    watcher.stop();
+    QCOMPARE(seen.size(), 5);
+    for (const auto &[dialogText, stripText] : std::as_const(seen)) {
+        QVERIFY2(dialogText.startsWith(u"Gerando o relatório: página"_s), qPrintable(dialogText));
+        QCOMPARE(stripText, dialogText);
+    }
+    preview.close();
 }
 
 void tst_RunProgress::shortPreviewLayoutShowsNoStrip()

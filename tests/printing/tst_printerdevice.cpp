@@ -7,7 +7,9 @@
 #include "printing/noprinterprompt.h"
 #include "printing/pagefit.h"
 #include "printing/pageselection.h"
+#include "printing/pdfdevice.h"
 #include "printing/printerdevice.h"
+#include "printing/printsystem.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -18,7 +20,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +46,17 @@ QStringList pageLabels(const QString &pdf)
     return labels;
 }
 
+// The Title of a PDF's document information, as pdfinfo reads it.
+QString pdfTitle(const QString &pdf)
+{
+    QProcess p;
+    p.start(u"pdfinfo"_s, {pdf});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression title(uR"(^Title:\s*(.*)$)"_s, QRegularExpression::MultilineOption);
+    return title.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).trimmed();
+}
+
 } // namespace
 
 class TestPrinterDevice : public QObject
@@ -55,9 +71,13 @@ private Q_SLOTS:
     void badPageListIsRefused_data();
     void badPageListIsRefused();
     void dialogPageListPrintsThosePagesOnce();
+    void jobAndFileAreNamedAfterTheTitle_data();
+    void jobAndFileAreNamedAfterTheTitle();
     void otherPaperFitsThePageWhole_data();
     void otherPaperFitsThePageWhole();
     void noPrintServerSaysSoAndSavesOnlyWhenAsked();
+    void unreachablePrintServerIsSaidPlainly_data();
+    void unreachablePrintServerIsSaidPlainly();
     void enterInTheNoPrinterMessageSavesNothing();
     void withoutDialogNoPrinterOrBadCopiesFail_data();
     void withoutDialogNoPrinterOrBadCopiesFail();
@@ -161,6 +181,37 @@ void TestPrinterDevice::dialogPageListPrintsThosePagesOnce()
     QCOMPARE(pageLabels(path), (QStringList{u"Página 1 de 3"_s, u"Página 3 de 3"_s}));
 }
 
+// The print job's name and a PDF's title are the report's title, not an internal name.
+void TestPrinterDevice::jobAndFileAreNamedAfterTheTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("the report's title") << u"R213 - Relatório Controle Pré Embarque"_s
+                                        << u"R213 - Relatório Controle Pré Embarque"_s;
+    QTest::addRow("no title: the document name") << QString() << u"Report"_s;
+}
+
+void TestPrinterDevice::jobAndFileAreNamedAfterTheTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    PageModel pages = *m_pages;
+    pages.setTitle(title);
+    const QString printed = m_dir.filePath(u"printed.pdf"_s);
+    QString jobName;
+    PrinterDevice::setDialogHook([&](QPrinter &printer, int, QWidget *) {
+        jobName = printer.docName();
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    QVERIFY(PrinterDevice::print(pages, true).printed);
+    QCOMPARE(jobName, shown);
+    QCOMPARE(pdfTitle(printed), shown);
+    const QString written = m_dir.filePath(u"written.pdf"_s);
+    PdfDevice::write(pages, written);
+    QCOMPARE(pdfTitle(written), shown);
+}
+
 void TestPrinterDevice::otherPaperFitsThePageWhole_data()
 {
     QTest::addColumn<QSizeF>("sheet");
@@ -221,8 +272,8 @@ void TestPrinterDevice::noPrintServerSaysSoAndSavesOnlyWhenAsked()
     PrintOutcome outcome = PrinterDevice::print(*m_pages, true);
     QVERIFY(!outcome.printed);
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith(u"Nenhuma impressora disponível: o serviço de impressão não responde"_s),
-             qPrintable(messages.first()));
+    QCOMPARE(messages.first(), u"Nenhuma impressora disponível: o serviço de impressão não responde em "
+                               u"127.0.0.1:1 (conexão recusada)."_s);
 
     // Saving is the person's explicit answer: every page goes to the file they chose.
     answer = m_dir.filePath(u"saved.pdf"_s);
@@ -232,6 +283,32 @@ void TestPrinterDevice::noPrintServerSaysSoAndSavesOnlyWhenAsked()
     QVERIFY(outcome.notice.contains(answer));
     QCOMPARE(pageLabels(answer).size(), 3);
     QCOMPARE(messages.size(), 2);
+}
+
+// Where the print server was sought and why it did not answer, in a clerk's words.
+void TestPrinterDevice::unreachablePrintServerIsSaidPlainly_data()
+{
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("nothing listens") << QByteArray("127.0.0.1:1") << u"em 127.0.0.1:1 (conexão recusada)"_s;
+    QTest::addRow("no such host") << QByteArray("servidor-de-impressao.invalid")
+                                  << u"em servidor-de-impressao.invalid:631 (servidor desconhecido)"_s;
+    QTest::addRow("no local service") << QByteArray("/nao/existe/cups.sock")
+                                      << u"em /nao/existe/cups.sock (o serviço não está em execução)"_s;
+}
+
+void TestPrinterDevice::unreachablePrintServerIsSaidPlainly()
+{
+    QFETCH(QByteArray, server);
+    QFETCH(QString, error);
+    const QByteArray before = qgetenv("CUPS_SERVER");
+    const auto restore = qScopeGuard([&] { qputenv("CUPS_SERVER", before); });
+    qputenv("CUPS_SERVER", server);
+    // libcups reads the server name once per thread: a new thread asks the new one.
+    PrintSystem::Queues queues;
+    std::thread([&] { queues = PrintSystem::queues(); }).join();
+    QVERIFY(!queues.reachable);
+    QCOMPARE(queues.error, error);
 }
 
 void TestPrinterDevice::enterInTheNoPrinterMessageSavesNothing()

@@ -2,6 +2,7 @@
 #include "layoutfixture.h"
 
 #include "common/moduleerror.h"
+#include "printing/archivecodec.h"
 #include "printing/pagerenderer.h"
 #include "printing/reportarchive.h"
 #include "printing/reportgroup.h"
@@ -13,9 +14,12 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <bit>
+#include <functional>
 #include <limits>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +28,7 @@ PageModelPtr sampleModel()
 {
     static PageModelPtr model = [] {
         LayoutFixture f;
+        f.report.setTitle(u"Relatório de teste"_s);
         f.rows.setRows({u"G"_s, u"N"_s}, {{u"A"_s, u"ação 1"_s}, {u"A"_s, u"linha\rdupla"_s}, {u"B"_s, u"b"_s}});
         ReportGroup *g = f.report.addGroup(u"G"_s);
         g->setNewPage(true);
@@ -100,6 +105,56 @@ QByteArray version1Bytes(const PageModel &m)
     return out;
 }
 
+// The second version's file: as the current one, but its tables end at the outline, without
+// the title and the outline's visibility.
+QByteArray version2Bytes(const PageModel &m)
+{
+    QByteArray out;
+    const auto word = [&out](quint32 value) {
+        char bytes[4];
+        qToBigEndian(value, bytes);
+        out.append(bytes, 4);
+    };
+    const auto block = [&](const std::function<void(QDataStream &)> &fill) {
+        QByteArray payload;
+        QDataStream s(&payload, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_4);
+        fill(s);
+        word(quint32(payload.size()));
+        out.append(payload);
+        word(quint32(crc32(0, reinterpret_cast<const Bytef *>(payload.constData()), uInt(payload.size()))));
+    };
+    QDataStream head(&out, QIODevice::WriteOnly);
+    head << quint32(0x50455241) << quint16(2);
+    block([&](QDataStream &s) {
+        PageModel tables = m;
+        tables.setTitle(QString());
+        QByteArray current;
+        QDataStream c(&current, QIODevice::WriteOnly);
+        c.setVersion(QDataStream::Qt_6_4);
+        ArchiveCodec::writeTables(c, tables);
+        // What the third version adds: the title (as the document name) and a flag.
+        current.chop(4 + 2 * tables.documentName().size() + 1);
+        s.writeRawData(current.constData(), int(current.size()));
+        s << quint32(m.pageCount());
+    });
+    QList<quint64> offsets;
+    for (int i = 0; i < m.pageCount(); ++i) {
+        offsets << quint64(out.size());
+        block([&](QDataStream &s) { ArchiveCodec::writePage(s, m.page(i)); });
+    }
+    const auto index = quint64(out.size());
+    block([&](QDataStream &s) {
+        s << quint32(offsets.size());
+        for (const quint64 o : std::as_const(offsets))
+            s << o;
+    });
+    char trailer[8];
+    qToBigEndian(index, trailer);
+    out.append(trailer, 8);
+    return out;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -128,6 +183,8 @@ private Q_SLOTS:
     void absurdValuesAreRefused();
     void unwritablePathReportsTheFileError();
     void firstVersionArchivesStillOpen();
+    void earlierVersionsOpenWithoutTheirOutline_data();
+    void earlierVersionsOpenWithoutTheirOutline();
     void openingReadsOnlyThePagesShown();
 };
 
@@ -235,16 +292,52 @@ void TestReportArchive::firstVersionArchivesStillOpen()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"old.raf"_s);
     writeFile(path, version1Bytes(*original));
-    QVERIFY(ReportArchive::load(path) == *original);
+    // Without the title and the outline the file does not hold.
+    PageModel expected = *original;
+    expected.setTitle(QString());
+    expected.setOutlineVisible(false);
+    QVERIFY(ReportArchive::load(path) == expected);
     const PageModelPtr opened = ReportArchive::open(path);
-    QVERIFY(*opened == *original);
-    QVERIFY(ReportArchive::fromBytes(version1Bytes(*original)) == *original);
+    QVERIFY(*opened == expected);
+    QVERIFY(ReportArchive::fromBytes(version1Bytes(*original)) == expected);
 
     // Its checks hold as they did.
     QByteArray damaged = version1Bytes(*original);
     damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x5a);
     QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::fromBytes(damaged));
     QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::fromBytes(version1Bytes(*original).chopped(1)));
+}
+
+// Earlier archives titled their outline with the engine's internal names ("Report", a
+// group's break value, "ppSubReport1"): they open with their pages and without an outline
+// to show, under their document name. The current version keeps the title and the outline.
+void TestReportArchive::earlierVersionsOpenWithoutTheirOutline_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("outlineVisible");
+    const PageModelPtr original = sampleModel();
+    QTest::addRow("version 1") << version1Bytes(*original) << u"Report"_s << false;
+    QTest::addRow("version 2") << version2Bytes(*original) << u"Report"_s << false;
+    QTest::addRow("current") << ReportArchive::toBytes(*original) << u"Relatório de teste"_s << true;
+}
+
+void TestReportArchive::earlierVersionsOpenWithoutTheirOutline()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, title);
+    QFETCH(bool, outlineVisible);
+    const PageModelPtr original = sampleModel();
+    QVERIFY(original->outlineVisible());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"report.raf"_s);
+    writeFile(path, bytes);
+    const PageModelPtr opened = ReportArchive::open(path);
+    QCOMPARE(opened->title(), title);
+    QCOMPARE(opened->outlineVisible(), outlineVisible);
+    QCOMPARE(opened->pageCount(), original->pageCount());
+    for (int p = 0; p < opened->pageCount(); ++p)
+        QCOMPARE(render(*opened, p), render(*original, p));
 }
 
 // A page index lets a viewer show a page of a large archive at once: only the pages asked

@@ -7,6 +7,7 @@
 #include "printing/reportsubreport.h"
 #include "printing/textmeasurer.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +28,11 @@ private Q_SLOTS:
     void textBreaksAtWordsCharactersAndReturns_data();
     void textBreaksAtWordsCharactersAndReturns();
     void printDateTimeFormat();
+    void longTextBreaksIntoFullLines_data();
+    void longTextBreaksIntoFullLines();
+    void longLineShowsItsAlignedEnd_data();
+    void longLineShowsItsAlignedEnd();
+    void longWrappedTextStopsAtThePageEnd();
 };
 
 void TestReportLayout::detailBandsFillThePage_data()
@@ -333,6 +339,129 @@ void TestReportLayout::printDateTimeFormat()
     when->setGeometry(0, 0, 40, 5);
     const PageModelPtr m = f.report.generate();
     QVERIFY(textsOn(*m, 0).contains(u"06/05/2024 07:08"_s));
+}
+
+namespace {
+// Letters and digits, with a space before about one in `wordLength` characters (none
+// when 0); random, so that no two lines measure alike.
+QString randomText(qsizetype length, int wordLength)
+{
+    QRandomGenerator random(213);
+    QString s(length, Qt::Uninitialized);
+    for (QChar &c : s) {
+        const quint32 r = random.bounded(36u);
+        c = QChar(r < 10 ? u'0' + r : u'A' + (r - 10));
+    }
+    if (wordLength > 0)
+        for (qsizetype i = random.bounded(wordLength); i < length; i += 2 + random.bounded(wordLength))
+            s[i] = u' ';
+    return s;
+}
+} // namespace
+
+// Lines of a long text are as full as the box allows, from the first character to the
+// last; a text of any length breaks in time linear in its length.
+void TestReportLayout::longTextBreaksIntoFullLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("one long code") << randomText(200000, 0);
+    QTest::addRow("words") << randomText(200000, 12);
+    QTest::addRow("words and returns") << randomText(100000, 12).replace(u"7Q"_s, u"\r\n"_s);
+}
+
+void TestReportLayout::longTextBreaksIntoFullLines()
+{
+    QFETCH(QString, text);
+    constexpr double width = 52.917;
+    const TextMeasurer measurer;
+    const int face = measurer.face(FontDescription{u"Arial"_s, 8, false, false, 0, 0});
+    const QList<TextMeasurer::Line> lines = measurer.breakLines(face, text, width, true);
+    QVERIFY(lines.size() > 1000);
+    qsizetype pos = 0;
+    for (const TextMeasurer::Line &line : lines) {
+        const qsizetype at = line.text.data() - text.constData();
+        QCOMPARE(text.mid(pos, at - pos).trimmed(), QString());  // only spaces or a return between
+        QVERIFY(line.width <= width);
+        QCOMPARE(line.width, measurer.width(face, line.text));
+        pos = at + line.text.size();
+        // The next word, or the next character of a word broken inside, would not fit.
+        if (pos < text.size() && text.at(pos) != u'\r') {
+            qsizetype next = pos;
+            if (text.at(pos) == u' ') {
+                while (next < text.size() && text.at(next) == u' ')
+                    ++next;
+                while (next < text.size() && text.at(next) != u' ' && text.at(next) != u'\r')
+                    ++next;
+            } else if (!line.text.contains(u' ')) {
+                ++next;
+            } else {
+                QFAIL("a line with a space ends inside a word");
+            }
+            QVERIFY(measurer.width(face, QStringView(text).mid(at, next - at)) > width);
+        }
+    }
+    QCOMPARE(pos, text.size());
+}
+
+// An unwrapped code far wider than its box keeps, at its aligned end, the part that shows.
+void TestReportLayout::longLineShowsItsAlignedEnd_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addRow("left") << int(TextAlignment::Left);
+    QTest::addRow("centre") << int(TextAlignment::Center);
+    QTest::addRow("right") << int(TextAlignment::Right);
+}
+
+void TestReportLayout::longLineShowsItsAlignedEnd()
+{
+    QFETCH(int, alignment);
+    const QString code = randomText(1000000, 0);
+    LayoutFixture f;
+    f.rows.setRows({u"T"_s}, {{code}});
+    auto *t = LayoutFixture::fieldText(f.report.detail(), u"T"_s);
+    t->setGeometry(20, 0, 35.922, 3.44);
+    t->setFont(u"Arial"_s, 8);
+    t->setAlignment(TextAlignment(alignment));
+    const PageModelPtr m = f.report.generate();
+    const PageText printed = m->texts(0).at(1);
+    QVERIFY(printed.text.size() < 0xffff);
+    const TextMeasurer measurer;
+    QVERIFY(measurer.width(FontDescription{u"Arial"_s, 8, false, false, 0, 0}, printed.text) >= t->width());
+    switch (TextAlignment(alignment)) {
+    case TextAlignment::Left:
+        QVERIFY(code.startsWith(printed.text));
+        break;
+    case TextAlignment::Center:
+        QVERIFY(code.indexOf(printed.text) < code.size() / 2);
+        QVERIFY(code.indexOf(printed.text) + printed.text.size() > code.size() / 2);
+        break;
+    case TextAlignment::Right:
+        QVERIFY(code.endsWith(printed.text));
+        break;
+    }
+}
+
+// A long wrapped text in a box that does not grow keeps the lines that start on its page.
+void TestReportLayout::longWrappedTextStopsAtThePageEnd()
+{
+    const QString text = randomText(1000000, 12);
+    LayoutFixture f;
+    f.rows.setRows({u"T"_s}, {{text}});
+    auto *t = LayoutFixture::fieldText(f.report.detail(), u"T"_s);
+    t->setFont(u"Arial"_s, 8);
+    t->setWordWrap(true);
+    t->setClipped(false);
+    const PageModelPtr m = f.report.generate();
+    const PageText printed = m->texts(0).at(1);
+    const FontDescription &font = m->fonts().at(printed.font);
+    const QStringList lines = printed.text.split(u'\n');
+    const double pageHeight = 100;
+    QVERIFY(printed.box.y() + double(lines.size() - 1) * font.lineHeight < pageHeight);
+    QVERIFY(printed.box.y() + double(lines.size()) * font.lineHeight >= pageHeight);
+    const TextMeasurer measurer;
+    const QList<TextMeasurer::Line> all = measurer.breakLines(measurer.face(font), text, t->width(), true);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines.at(i), all.at(i).text.toString());
 }
 
 QTEST_MAIN(TestReportLayout)

@@ -6,6 +6,7 @@
 #include "printing/pagerenderer.h"
 #include "printing/report.h"
 #include "printing/reportdbtext.h"
+#include "printing/reportlayout.h"
 #include "printing/textmeasurer.h"
 #include "reports/relatoriopreembarque.h"
 
@@ -13,6 +14,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -314,6 +317,34 @@ private Q_SLOTS:
         QVERIFY(caption.box.right() <= printed.box.x() + 1e-3);
     }
 
+    // While a long report is laid out for the screen, its finished pages show "Página n
+    // de ?": the print time and its caption keep clear of it, then of the final text.
+    void footerTextsNeverOverlapBeforeTheCountIsKnown()
+    {
+        Fixture f;
+        f.recordsByProduct[7] = {record(1, u"A"_s)};
+        f.recordsByProduct[8] = {record(1, u"B"_s)};
+        f.rows.setRows({row(7, 100), row(8, 101)});
+        ReportLayout layout(*f.report.ppRelatorio());
+        layout.setProvisionalCounts(true);
+        const PageModelPtr pages = layout.start();
+        QVERIFY(!layout.layOut(1));
+        const auto keptApart = [&](const QString &pageText) {
+            const PageText page = textsEqual(*pages, 0, pageText).value(0);
+            const PageText printed = textsEqual(*pages, 0, u"06/05/2024 07:08"_s).value(0);
+            const PageText caption = textsEqual(*pages, 0, u"Emissão:"_s).value(0);
+            if (page.text.isEmpty() || printed.text.isEmpty() || caption.text.isEmpty())
+                return false;
+            const FontDescription &font = pages->fonts().at(page.font);
+            TextMeasurer measurer;
+            return printed.box.x() + measurer.width(font, printed.text) < page.box.right() - measurer.width(font, page.text)
+                   && caption.box.x() + measurer.width(font, caption.text) <= printed.box.x();
+        };
+        QVERIFY(keptApart(u"Página 1 de ?"_s));
+        QVERIFY(layout.layOut(std::numeric_limits<int>::max()));
+        QVERIFY(keptApart(u"Página 1 de 2"_s));
+    }
+
     void productOnTwoOrdersPrintsTwoTablesUnderTheFirstOrder()
     {
         Fixture f;
@@ -389,6 +420,25 @@ private Q_SLOTS:
             PageRenderer::render(pb, *pieces, page, pxPerMm);
             QVERIFY2(a == b, qPrintable(u"page %1 draws differently"_s.arg(page + 1)));
         }
+    }
+
+    // What the PDF's bookmarks name, and no internal name: the report's title at the root,
+    // "code - description" per product, "Pedido n" per table; the title also names the
+    // document for the devices.
+    void outlineNamesTheReportItsProductsAndOrders()
+    {
+        Fixture f;
+        f.recordsByProduct[7] = {record(1, u"A"_s)};
+        f.recordsByProduct[8] = {record(1, u"B"_s)};
+        const PageModelPtr pages = f.run({row(7, 100), row(7, 101), row(8, 102)});
+        QStringList outline;
+        for (const OutlineNode &node : pages->outline())
+            outline << node.title;
+        QCOMPARE(outline, (QStringList{u"R213 - Relatório Controle Pré Embarque"_s, u"Página 1"_s, u"700 - PRODUTO 7"_s,
+                                       u"Pedido 100"_s, u"Pedido 101"_s, u"Página 2"_s, u"800 - PRODUTO 8"_s,
+                                       u"Pedido 102"_s}));
+        QCOMPARE(pages->title(), u"R213 - Relatório Controle Pré Embarque"_s);
+        QVERIFY(pages->outlineVisible());
     }
 
     void noReportRowsGiveOneBlankPage()
