@@ -4,6 +4,7 @@
 // and its text searched with the find bar. A damaged page is the viewer's to show blank
 // with a message; nothing that the window's slots call may throw.
 #include "common/moduleerror.h"
+#include "framework/messagedialog.h"
 #include "framework/previewfindbar.h"
 #include "framework/thumbnailstrip.h"
 #include "printing/report.h"
@@ -40,6 +41,8 @@ struct Preview
         viewer.resize(400, 300);
         strip.resize(140, 300);
         viewer.setOutlineVisible(true);
+        // A damaged page is reported in a message box: taken here instead of a modal loop.
+        MessageDialog::setHandler([](QWidget *, QMessageBox::Icon, const QString &) {});
     }
 
     void draw()

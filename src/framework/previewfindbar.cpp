@@ -1,6 +1,8 @@
 // Searches the page model's texts; the match is shown by the viewer.
 #include "framework/previewfindbar.h"
 
+#include "framework/errordisplay.h"
+
 #include "printing/report.h"
 #include "printing/reportoutputsettings.h"
 #include "printing/tppviewer.h"
@@ -142,6 +144,15 @@ bool PreviewFindBar::findPrevious()
 }
 
 bool PreviewFindBar::find(bool forward)
+{
+    // A damaged archive page throws while the pages are read: it is shown, and the
+    // exception never leaves the event loop.
+    bool found = false;
+    ErrorDisplay::run(this, [&] { found = search(forward); });
+    return found;
+}
+
+bool PreviewFindBar::search(bool forward)
 {
     const QString text = m_text->text();
     if (text.isEmpty() || !m_viewer->pages())

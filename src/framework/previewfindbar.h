@@ -50,6 +50,7 @@ protected:
 
 private:
     bool find(bool forward);
+    bool search(bool forward);
     void showResult(const QString &text, bool failed);
 
     TppViewer *m_viewer;

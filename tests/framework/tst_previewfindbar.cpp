@@ -14,6 +14,7 @@
 #include "printing/report.h"
 #include "printing/reportband.h"
 #include "printing/reportdbtext.h"
+#include "printing/reportarchive.h"
 #include "printing/reportgroup.h"
 #include "printing/tppviewer.h"
 
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void lettersMatchWithOrWithoutAccents();
     void escapeClosesTheBarNotTheWindow();
     void searchReachesPagesNotLaidOutYet();
+    void damagedArchivePageIsShownNotThrown();
     void reportWithoutTextSearchHasNoFindBar();
     void outlineClickLeavesPagingKeysWorking();
 
@@ -276,6 +278,22 @@ void tst_PreviewFindBar::escapeClosesTheBarNotTheWindow()
     QCOMPARE(m_window->ppViewer1()->AbsolutePageNo(), 3);
     QTest::keyClick(m_window->NumEdit1(), Qt::Key_Escape);
     QVERIFY(!m_window->isVisible());
+}
+
+void tst_PreviewFindBar::damagedArchivePageIsShownNotThrown()
+{
+    // A three-page archive with one byte of page 2 flipped: the search reads every page.
+    const QString path = QFINDTESTDATA("../../fuzz/corpus/fuzz_archive_preview/regression-find-over-damaged-page");
+    QVERIFY(!path.isEmpty());
+    const PageModelPtr pages = ReportArchive::open(path);
+    TppViewer viewer;
+    PreviewFindBar bar(&viewer);
+    viewer.setPages(pages);
+    bar.show();
+    bar.textBox()->setText(u"a"_s);
+    QTest::keyClick(bar.textBox(), Qt::Key_Return);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().contains(u"danificado"_s), qPrintable(m_messages.first()));
 }
 
 void tst_PreviewFindBar::searchReachesPagesNotLaidOutYet()
