@@ -3,6 +3,8 @@
 #include "commandline.h"
 #include "common/moduleerror.h"
 #include "runtimedir.h"
+#include "serve/serveworker.h"
+#include "serve/workerprotocol.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,6 +51,9 @@ int main(int argc, char **argv)
         qputenv("PREEMBARQUE_MODULE", QFile::encodeName(args.at(at + 1)));
         args.remove(at, 2);
     }
+    // The hidden command `serve` starts for each logged-in user.
+    if (name == WorkerProtocol::Command)
+        return runServeWorker(args);
     for (const Command &c : commands()) {
         if (name != QString::fromUtf8(c.name))
             continue;

@@ -58,6 +58,8 @@ bool ModuleLoader::load(const QString &path)
     Ex_PesquisaKv = reinterpret_cast<PreEmbarquePesquisaKvFn>(resolve("Ex_PesquisaKv"));
     LastReport = reinterpret_cast<PreEmbarqueLastReportFn>(resolve("PreEmbarqueLastReport"));
     SetProgress = reinterpret_cast<PreEmbarqueSetProgressFn>(resolve("PreEmbarqueSetProgress"));
+    Lista = reinterpret_cast<PreEmbarqueListaFn>(resolve("Ex_RControlePreEmbarqueV2Lista"));
+    CancelRun = reinterpret_cast<PreEmbarqueCancelRunFn>(resolve("PreEmbarqueCancelRun"));
     return m_error.isEmpty();
 }
 

@@ -34,6 +34,8 @@ public:
     PreEmbarquePesquisaKvFn Ex_PesquisaKv = nullptr;
     PreEmbarqueLastReportFn LastReport = nullptr;
     PreEmbarqueSetProgressFn SetProgress = nullptr;
+    PreEmbarqueListaFn Lista = nullptr;
+    PreEmbarqueCancelRunFn CancelRun = nullptr;
 
     // The module's message for its last failure.
     QString lastError() const;

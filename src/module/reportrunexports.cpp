@@ -5,6 +5,7 @@
 #include "common/moduleerror.h"
 #include "module/exportguard.h"
 #include "module/lastreportrun.h"
+#include "module/serveexports.h"
 #include "printing/reportprogress.h"
 
 using namespace Qt::StringLiterals;
@@ -36,7 +37,10 @@ PREEMBARQUE_EXPORT int PreEmbarqueSetProgress(PreEmbarqueProgressFn funcao, void
             return;
         }
         ReportProgress::setListener([funcao, contexto](ReportProgress::Stage stage, int done, int total) {
+            // The host may ask from inside its function to stop the run (PreEmbarqueCancelRun).
+            const ProgressCall call;
             funcao(int(stage), done, total, contexto);
+            call.stopIfCancelled();
         });
     });
 }
