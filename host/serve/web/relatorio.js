@@ -18,6 +18,7 @@
   function ocupado(sim) {
     botoes.forEach((b) => { b.disabled = sim; });
     cancelar.disabled = !sim;
+    cancelar.hidden = !sim;
   }
 
   function mostrar(texto, classe) {
