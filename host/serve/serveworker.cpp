@@ -14,6 +14,7 @@
 #include <QList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -273,6 +274,10 @@ int Worker::run()
         return 1;
     if (sodium_init() < 0)
         return 1;
+    // Reports are batch work: the server's answers (pages, logins, progress) come first.
+    errno = 0;
+    if (nice(10) == -1 && errno != 0)
+        std::perror("preembarque serve-worker: nice");
     const bool loggedIn = login();
     if (loggedIn) {
         while (const std::optional<QJsonObject> request = nextRequest()) {
