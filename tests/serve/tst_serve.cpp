@@ -75,6 +75,8 @@ private Q_SLOTS:
 
 private:
     QByteArray hostPdf(const QString &user);
+    // The server's workers that are not in `before`.
+    QList<qint64> newWorkers(const QList<qint64> &before) const;
 
     QTemporaryDir m_dir;
     QString m_db;
@@ -139,11 +141,19 @@ void TestServe::login()
         QVERIFY2(page.body.contains("<option value=\"1\">( 01) FRIGORÍFICO BOM CORTE LTDA</option>"), page.body.constData());
         QVERIFY(!page.body.contains("<option value=\"7\">"));
         QVERIFY(page.body.contains(">CHINA  (1)</option>"));
+        QCOMPARE(client.post(u"/sair"_s, {{u"token"_s, client.pageToken()}}).status, 303);
     } else {
         QVERIFY2(!cookies.contains("preembarque_sessao="), cookies.constData());
         QVERIFY2(QString::fromUtf8(r.body).contains(shown), r.body.constData());
         QVERIFY(!password.isEmpty() ? !r.body.contains(password.toUtf8()) : true);
     }
+}
+
+QList<qint64> TestServe::newWorkers(const QList<qint64> &before) const
+{
+    QList<qint64> added = m_server.workers();
+    added.removeIf([&](qint64 pid) { return before.contains(pid); });
+    return added;
 }
 
 void TestServe::routesWithoutASession_data()
@@ -176,15 +186,17 @@ void TestServe::routesWithoutASession()
 void TestServe::logoutEndsTheSessionAndItsWorker()
 {
     HttpClient client(m_server.url());
-    const int before = int(m_server.workers().size());
+    const QList<qint64> before = m_server.workers();
     QCOMPARE(client.login(deskUser(5), Password).status, 303);
     const QByteArray session = client.sessionCookie();
     QCOMPARE(client.get(u"/"_s).status, 200);
-    QTRY_COMPARE(m_server.workers().size(), before + 1);
+    QList<qint64> started;
+    QTRY_VERIFY(!(started = newWorkers(before)).isEmpty());
     const Reply out = client.post(u"/sair"_s, {{u"token"_s, client.pageToken()}});
     QCOMPARE(out.status, 303);
     QVERIFY(out.setCookies().contains("preembarque_sessao=; "));
-    QTRY_COMPARE(m_server.workers().size(), before);
+    for (qint64 pid : std::as_const(started))
+        QTRY_VERIFY(!m_server.workers().contains(pid));
     // The old cookie opens nothing any more.
     HttpClient stale(m_server.url());
     stale.setSessionCookie(session);
@@ -221,7 +233,8 @@ void TestServe::failedLoginsSlowDown()
         QVERIFY(r.header("Retry-After").toInt() > 0);
         QVERIFY(QString::fromUtf8(r.body).contains(u"Muitas tentativas de entrada recusadas."_s));
     }
-    QVERIFY(server.workers().isEmpty());
+    // The refused login's worker ends; the waiting ones started none.
+    QTRY_VERIFY(server.workers().isEmpty());
 }
 
 void TestServe::forgedPostsAreRefused_data()
@@ -422,29 +435,35 @@ void TestServe::cancelStopsTheRun()
     HttpClient client(m_server.url());
     QCOMPARE(client.login(deskUser(14), Password).status, 303);
     QCOMPARE(client.get(u"/"_s).status, 200);
+    const auto cancel = [&](int id) {
+        return client.post(u"/relatorio/%1/cancelar"_s.arg(id), {{u"token"_s, client.pageToken()}}).status;
+    };
+    // Stopped while the worker makes it, and while it waits behind another report.
     const int running = client.submit(m_day, u"pdf"_s);
+    QVERIFY(running > 0);
+    QCOMPARE(cancel(running), 200);
+    const int whole = client.submit(m_day, u"pdf"_s);
     const int waiting = client.submit(m_day, u"pdf"_s);
-    QVERIFY(running > 0 && waiting > 0);
-    for (int id : {waiting, running})
-        QCOMPARE(client.post(u"/relatorio/%1/cancelar"_s.arg(id), {{u"token"_s, client.pageToken()}}).status, 200);
+    QVERIFY(whole > 0 && waiting > 0);
+    QCOMPARE(cancel(waiting), 200);
     for (int id : {running, waiting}) {
         QCOMPARE(object(client.waitForJob(id)).value(u"estado"_s).toString(), u"cancelado"_s);
         QCOMPARE(client.get(u"/relatorio/%1/ver"_s.arg(id)).status, 409);
     }
-    // The session goes on: the next report is whole.
-    const int next = client.submit(m_day, u"pdf"_s);
-    QCOMPARE(object(client.waitForJob(next)).value(u"estado"_s).toString(), u"pronto"_s);
-    QCOMPARE(pdfWords(client.get(u"/relatorio/%1/ver"_s.arg(next)).body), pdfWords(hostPdf(deskUser(14))));
-    QCOMPARE(client.post(u"/relatorio/%1/cancelar"_s.arg(next), {{u"token"_s, client.pageToken()}}).status, 409);
+    // The session goes on: the report in between is whole.
+    QCOMPARE(object(client.waitForJob(whole)).value(u"estado"_s).toString(), u"pronto"_s);
+    QCOMPARE(pdfWords(client.get(u"/relatorio/%1/ver"_s.arg(whole)).body), pdfWords(hostPdf(deskUser(14))));
+    QCOMPARE(cancel(whole), 409);
     client.post(u"/sair"_s, {{u"token"_s, client.pageToken()}});
 }
 
 void TestServe::secretsLeaveTheEnvironment()
 {
     HttpClient client(m_server.url());
+    const QList<qint64> before = m_server.workers();
     QCOMPARE(client.login(deskUser(15), Password).status, 303);
-    QTRY_VERIFY(!m_server.workers().isEmpty());
-    QList<qint64> processes = m_server.workers();
+    QList<qint64> processes;
+    QTRY_VERIFY(!(processes = newWorkers(before)).isEmpty());
     processes.prepend(m_server.pid());
     for (qint64 pid : processes) {
         const QByteArray environment = environmentOf(pid);
