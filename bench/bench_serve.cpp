@@ -1,7 +1,8 @@
 // Benchmark: `preembarque serve` with twenty desks at once, each logging in and fetching
 // the demo's heaviest shipping day as a PDF, against the same twenty runs of the host
 // program one after another (each a fresh process that logs in and writes the PDF); and the
-// report page's response time for a logged-in desk while the twenty are served.
+// report page's response time for a logged-in desk while the twenty are served. The host
+// runs go at the priority of the server's session workers (nice 10).
 // Usage: bench_serve [ROUNDS] (5 by default). It writes its own demo plant (the demo's
 // scale, standard password hashes) with a user per desk, in a temporary folder.
 #include "benchreport.h"
@@ -19,6 +20,7 @@
 #include <QUrlQuery>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -152,6 +154,9 @@ Round runRound(const QString &plant, const Day &day, const QString &password, co
     for (int n = 1; n <= Desks; ++n) {
         QProcess host;
         host.setProcessEnvironment(env);
+        // At the session workers' priority, so other work on a shared machine takes the
+        // same share from both sides.
+        host.setChildProcessModifier([] { [[maybe_unused]] const int ignored = nice(10); });
         host.start(QStringLiteral(PREEMBARQUE_HOST_PATH),
                    {u"report"_s, u"--server"_s, u"sqlite:"_s + plant, u"--user"_s, deskUser(n), u"--company"_s,
                     QString::number(day.company), u"--date"_s, day.date, u"--destination"_s,
