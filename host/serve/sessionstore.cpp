@@ -11,11 +11,12 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
+#include <QFile>
 #include <QTimer>
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QJsonObject>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
