@@ -5,6 +5,7 @@
 #include "lookupcommand.h"
 #include "reportcommand.h"
 #include "searchcommand.h"
+#include "serve/servecommand.h"
 #include "showcommand.h"
 #include "viewcommand.h"
 
@@ -38,6 +39,12 @@ const QList<Command> &commands()
         {"lookup", "--server S --user U --sql \"SELECT codigo \\\"Código\\\", nome \\\"Nome\\\" FROM ...\" [--packet N]",
          "abre um campo de código com o botão de pesquisa e a descrição; ao fechar, escreve o código e a descrição",
          runLookup, SearchTraits},
+        {"serve",
+         "--server S [--listen ENDEREÇO:PORTA] [--tls-cert ARQUIVO --tls-key ARQUIVO] [--insecure-http] "
+         "[--idle-timeout MINUTOS]",
+         "serve o relatório numa página para os navegadores das mesas da planta (senha do papel em "
+         "PREEMBARQUE_ROLE_PASSWORD)",
+         runServe, Command::Server},
     };
     return table;
 }

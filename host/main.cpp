@@ -7,6 +7,8 @@
 #include "hostsession.h"
 #include "moduleloader.h"
 #include "runtimedir.h"
+#include "serve/serveworker.h"
+#include "serve/workerprotocol.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,6 +79,9 @@ int main(int argc, char **argv)
         QTextStream(stdout) << CommandLine::versionText() << u"\n"_s;
         return 0;
     }
+    // The hidden command `serve` starts for each logged-in user.
+    if (name == WorkerProtocol::Command)
+        return runServeWorker(args);
     for (const Command &c : commands()) {
         if (name != QString::fromUtf8(c.name))
             continue;

@@ -65,6 +65,8 @@ bool ModuleLoader::load(const QString &path)
     LastReport = reinterpret_cast<PreEmbarqueLastReportFn>(resolve("PreEmbarqueLastReport"));
     LastReportCut = reinterpret_cast<PreEmbarqueLastReportCutFn>(resolve("PreEmbarqueLastReportCut"));
     SetProgress = reinterpret_cast<PreEmbarqueSetProgressFn>(resolve("PreEmbarqueSetProgress"));
+    Lista = reinterpret_cast<PreEmbarqueListaFn>(resolve("Ex_RControlePreEmbarqueV2Lista"));
+    CancelRun = reinterpret_cast<PreEmbarqueCancelRunFn>(resolve("PreEmbarqueCancelRun"));
     return m_error.isEmpty();
 }
 

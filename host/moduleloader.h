@@ -39,6 +39,8 @@ public:
     PreEmbarqueLastReportFn LastReport = nullptr;
     PreEmbarqueLastReportCutFn LastReportCut = nullptr;
     PreEmbarqueSetProgressFn SetProgress = nullptr;
+    PreEmbarqueListaFn Lista = nullptr;
+    PreEmbarqueCancelRunFn CancelRun = nullptr;
 
     // The module's message for its last failure.
     QString lastError() const;

@@ -138,10 +138,29 @@ PREEMBARQUE_EXPORT int PreEmbarqueLastReportCut(int *textos);
    each page laid out (`feitas` pages so far, `total` 0 while the count is not known, the
    page count on the last call), then, for a PDF, `etapa` 2 after each page written to the
    file (`feitas` of `total`). `contexto` is passed back as given. The function must return quickly; it may call
-   PreEmbarqueLastError, and any other function of the module refuses it (returns 1). NULL stops the calls; the setting lasts until it is changed,
+   PreEmbarqueLastError and PreEmbarqueCancelRun, and any other function of the module refuses it (returns 1). NULL stops the calls; the setting lasts until it is changed,
    LibExit included. */
 typedef void (*PreEmbarqueProgressFn)(int etapa, int feitas, int total, void *contexto);
 PREEMBARQUE_EXPORT int PreEmbarqueSetProgress(PreEmbarqueProgressFn funcao, void *contexto);
+
+/* Asks the report being made to stop at its next page; only from inside the progress
+   function (PreEmbarqueSetProgress), on the run's thread. The export making the report then
+   returns 1 with the message "Operação cancelada." and leaves no new file behind (an
+   earlier file under the same name stays as it was) and sends nothing to a printer. A call
+   from anywhere else fails and changes nothing. */
+PREEMBARQUE_EXPORT int PreEmbarqueCancelRun(void);
+
+/* The report window's two lists without a window, for a host with a form of its own:
+   `lista` 1 the companies the session's user may see, 2 the export destinations, in the
+   window's order and from the same statements. `*codigos` and `*descricoes` point to
+   `*quantidade` module-owned texts each, followed by NULL: the code in digits, and the text
+   the window shows for it ("(01) FRIGORÍFICO ...", "CHINA  (1)"). `*padrao` is the position
+   (from 0) of the row the window preselects, the session's company in list 1, or -1 for
+   none. The texts stay valid until the next call of this function. Needs DBSyncXE.
+   Out-pointers may be NULL; on failure they hold NULL, 0 and -1. */
+PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Lista(int lista, const char *const **codigos,
+                                                      const char *const **descricoes, int *quantidade,
+                                                      int *padrao);
 
 /* Releases the module's objects; call it last, from the thread that owns the module. A
    second call does nothing. Only unloading may follow, and the library stays mapped after
@@ -170,6 +189,8 @@ typedef int (*PreEmbarquePesquisaKvFn)(const char *, int, int, int, const char *
 typedef int (*PreEmbarqueLastReportFn)(int *, int *);
 typedef int (*PreEmbarqueLastReportCutFn)(int *);
 typedef int (*PreEmbarqueSetProgressFn)(PreEmbarqueProgressFn, void *);
+typedef int (*PreEmbarqueCancelRunFn)(void);
+typedef int (*PreEmbarqueListaFn)(int, const char *const **, const char *const **, int *, int *);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 #include "common/moduleerror.h"
 #include "module/exportguard.h"
 #include "module/lastreportrun.h"
+#include "module/serveexports.h"
 #include "printing/reportprogress.h"
 
 using namespace Qt::StringLiterals;
@@ -50,7 +51,10 @@ PREEMBARQUE_EXPORT int PreEmbarqueSetProgress(PreEmbarqueProgressFn funcao, void
         }
         ReportProgress::setListener([funcao, contexto](ReportProgress::Stage stage, int done, int total) {
             const ExportGuard::HostCallback inside;
+            // The host may ask from inside its function to stop the run (PreEmbarqueCancelRun).
+            const ProgressCall call;
             funcao(int(stage), done, total, contexto);
+            call.stopIfCancelled();
         });
     });
 }

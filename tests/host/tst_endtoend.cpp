@@ -69,9 +69,9 @@ void TestEndToEnd::exportsOnlyTheCInterface()
     QCOMPARE(names, (QStringList{u"DBSyncXE"_s, u"Ex_F_RControlePreEmbarqueV2"_s, u"Ex_PesquisaGlobal7"_s,
                                  u"Ex_PesquisaGlobal7Report"_s, u"Ex_PesquisaKv"_s,
                                  u"Ex_RControlePreEmbarqueV2Arquivo"_s, u"Ex_RControlePreEmbarqueV2Imprime"_s,
-                                 u"Ex_RControlePreEmbarqueV2Visualiza"_s, u"LibExit"_s,
-                                 u"PreEmbarqueLastError"_s, u"PreEmbarqueLastReport"_s, u"PreEmbarqueLastReportCut"_s,
-                                 u"PreEmbarqueSetProgress"_s,
+                                 u"Ex_RControlePreEmbarqueV2Lista"_s, u"Ex_RControlePreEmbarqueV2Visualiza"_s,
+                                 u"LibExit"_s, u"PreEmbarqueCancelRun"_s, u"PreEmbarqueLastError"_s,
+                                 u"PreEmbarqueLastReport"_s, u"PreEmbarqueLastReportCut"_s, u"PreEmbarqueSetProgress"_s,
                                  u"SetEmpresa"_s}));
 }
 
