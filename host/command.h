@@ -19,6 +19,7 @@ struct Command
         Module = 4,     // loads the module (--module, PREEMBARQUE_MODULE)
         Report = 8,     // shows or writes the report: the number formats, --verbose
         Window = 16,    // opens a window: a failure is shown in a message box too
+        OwnSecrets = 32,  // takes the role and service passwords out of the environment itself
     };
 
     const char *name;

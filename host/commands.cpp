@@ -44,7 +44,7 @@ const QList<Command> &commands()
          "[--idle-timeout MINUTOS]",
          "serve o relatório numa página para os navegadores das mesas da planta (senha do papel em "
          "PREEMBARQUE_ROLE_PASSWORD)",
-         runServe, Command::Server},
+         runServe, Command::Server | Command::OwnSecrets},
     };
     return table;
 }

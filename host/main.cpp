@@ -87,7 +87,7 @@ int main(int argc, char **argv)
             continue;
         if (c.has(Command::Module))
             ModuleLoader::preload();
-        else
+        else if (!c.has(Command::OwnSecrets))
             HostSecrets::takeFromEnvironment({HostSecrets::RolePasswordVariable, HostSecrets::ServicePasswordVariable});
         if (c.has(Command::Window))
             FailureBox::enable();

@@ -1,8 +1,6 @@
 // Taking the configuration passwords out of the server's environment.
 #include "servicesecrets.h"
 
-#include "hostsecrets.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <sodium.h>
@@ -18,11 +16,6 @@ QByteArray take(const char *name)
         value.reserve(qsizetype(size) + 1);
         value.append(text, qsizetype(size));
         sodium_memzero(text, size);
-    } else {
-        // The program's start-up may have taken it out of the environment already.
-        const QString taken = HostSecrets::value(name);
-        if (!taken.isNull())
-            value = taken.toUtf8();
     }
     unsetenv(name);
     return value;
