@@ -216,7 +216,7 @@ void TCF_Preview7::Execute(Report *report)
 void TCF_Preview7::ExecutePages(PageModelPtr pages)
 {
     // Pages from elsewhere (an archive) say in the caption what they are.
-    if (!pages->title().isEmpty())
+    if (pages && !pages->title().isEmpty())
         setWindowTitle(u"Visualização - "_s + pages->title());
     m_pages = std::move(pages);
     ui->ppViewer1->setReport(nullptr);
