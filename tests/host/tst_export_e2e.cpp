@@ -345,19 +345,9 @@ void TestExportEndToEnd::hostProgramWritesDataFiles()
             o = m_dir.filePath(o);
     for (const QString &o : outputs)
         QFile::remove(o);
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"PREEMBARQUE_MODULE"_s, QString::fromUtf8(PREEMBARQUE_MODULE_PATH));
-    env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, m_rolePassword);
-    host.setProcessEnvironment(env);
-    host.start(QString::fromUtf8(PREEMBARQUE_HOST_PATH),
-               QStringList{u"report"_s, u"--server"_s, u"sqlite:"_s + m_db, u"--user"_s,
-                           QString::fromLatin1(reportfixture::UserName), u"--company"_s, u"1"_s, u"--date"_s,
-                           u"05/03/2024"_s, u"--destination"_s, u"10"_s}
-                   + outputs);
-    QVERIFY(host.waitForFinished(60000));
-    const QString text = QString::fromLocal8Bit(host.readAllStandardOutput() + host.readAllStandardError());
-    QCOMPARE(host.exitCode(), exitCode);
+    const HostRun run = runHost(m_db, outputs, m_rolePassword);
+    const QString text = QString::fromLocal8Bit(run.out) + run.err;
+    QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(text.contains(said), qPrintable(text));
     if (exitCode == 0) {
         QVERIFY(text.contains(outputs.at(1)));
