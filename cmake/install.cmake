@@ -13,9 +13,7 @@ add_library(preembarque::preembarque ALIAS preembarque_module)
 install(TARGETS preembarque_module EXPORT preembarqueTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/src/module/preembarque.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-if(TARGET preembarque_host)
-  install(TARGETS preembarque_host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS preembarque_host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The .pc file finds its prefix from where it lies, so a tree installed under DESTDIR
