@@ -7,7 +7,6 @@
 #include "benchreport.h"
 #include "modulefunctions.h"
 #include "common/moduleerror.h"
-#include "module/preembarque.h"
 #include "printing/pdfoutline.h"
 
 #include <QApplication>

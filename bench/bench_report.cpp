@@ -10,7 +10,6 @@
 #include "floorreport.h"
 #include "modulefunctions.h"
 #include "common/moduleerror.h"
-#include "module/preembarque.h"
 #include "printing/pagemodel.h"
 #include "printing/pagerenderer.h"
 #include "printing/reportarchive.h"

@@ -12,7 +12,7 @@
 // "--bare PDF".
 #include "benchreport.h"
 #include "common/moduleerror.h"
-#include "module/preembarque.h"
+#include "moduleloader.h"
 #include "plantdb/demogenerator.h"
 #include "plantdb/passwordhash.h"
 #include "plantdb/plantsession.h"
@@ -32,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -44,24 +43,23 @@ constexpr int kRuns = 5;
 // What a host does for one report: load, connect, write, release.
 int reportChild(char **argv)
 {
-    void *module = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!module)
+    ModuleLoader module;
+    if (!module.load(QStringLiteral(PREEMBARQUE_MODULE_PATH))) {
+        fprintf(stderr, "%s\n", qPrintable(module.errorString()));
         return 3;
-    const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(module, "DBSyncXE"));
-    const auto write = reinterpret_cast<PreEmbarqueArquivoFn>(dlsym(module, "Ex_RControlePreEmbarqueV2Arquivo"));
-    const auto libExit = reinterpret_cast<PreEmbarqueLibExitFn>(dlsym(module, "LibExit"));
-    const auto lastError = reinterpret_cast<PreEmbarqueLastErrorFn>(dlsym(module, "PreEmbarqueLastError"));
+    }
     const QByteArray block = QByteArray("SERVER NAME=sqlite:") + argv[2] + "\r\nUSER NAME=demo\r\nPASSWORD="
                              + qgetenv("PREEMBARQUE_PASSWORD") + "\r\nDEFAULT COMPANY=" + argv[3] + "\r\n";
-    if (dbSync(nullptr, nullptr, block.constData()) != 0) {
-        fprintf(stderr, "%s\n", lastError());
+    if (module.DBSyncXE(nullptr, nullptr, block.constData()) != 0) {
+        fprintf(stderr, "%s\n", module.LastError());
         return 4;
     }
-    if (write(atof(argv[3]), argv[4], atof(argv[5]), atof(argv[6]), "PDF", argv[7]) != 0) {
-        fprintf(stderr, "%s\n", lastError());
+    if (module.Ex_RControlePreEmbarqueV2Arquivo(atof(argv[3]), argv[4], atof(argv[5]), atof(argv[6]), "PDF", argv[7])
+        != 0) {
+        fprintf(stderr, "%s\n", module.LastError());
         return 5;
     }
-    libExit();
+    module.LibExit();
     return 0;
 }
 

@@ -126,9 +126,34 @@ int lastReport(int *empty, int *pages)
     return 0;
 }
 
+int lastReportCut(int *cut)
+{
+    *cut = 0;
+    return 0;
+}
+
 int setProgress(PreEmbarqueProgressFn, void *)
 {
     return 0;
+}
+
+int list(int, const char *const **codes, const char *const **texts, int *count, int *preselected)
+{
+    static const char *const none[] = {nullptr};
+    if (codes)
+        *codes = none;
+    if (texts)
+        *texts = none;
+    if (count)
+        *count = 0;
+    if (preselected)
+        *preselected = -1;
+    return 0;
+}
+
+int cancelRun()
+{
+    return 1;
 }
 
 // The block is exactly "KEY=value" lines ended by CR LF, in the host's order, and reads
@@ -183,11 +208,11 @@ void checkReport(const Calls::Report &report, const std::optional<QByteArray> &b
     }
 }
 
-// Commands that write files of their own (demo-db) or wait for windows (show --non-modal)
-// are left out.
+// Commands that write files of their own (demo-db), serve until stopped (serve) or wait for
+// windows (show --non-modal) are left out.
 bool runnable(const QString &command, const QStringList &args)
 {
-    if (command == u"demo-db")
+    if (command == u"demo-db" || command == u"serve")
         return false;
     if (command == u"show")
         return std::none_of(args.begin(), args.end(), [](const QString &a) { return a.contains(u"non-modal"_s); });
@@ -219,7 +244,10 @@ bool ModuleLoader::load(const QString &)
     Ex_PesquisaGlobal7Report = searchMulti;
     Ex_PesquisaKv = lookup;
     LastReport = lastReport;
+    LastReportCut = lastReportCut;
     SetProgress = setProgress;
+    Lista = list;
+    CancelRun = cancelRun;
     return true;
 }
 

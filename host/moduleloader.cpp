@@ -11,8 +11,18 @@ using namespace Qt::StringLiterals;
 
 ModuleLoader::~ModuleLoader()
 {
-    if (m_handle)
-        dlclose(m_handle);
+    unload();
+}
+
+bool ModuleLoader::unload()
+{
+    if (!m_handle)
+        return true;
+    const bool closed = dlclose(m_handle) == 0;
+    if (!closed)
+        m_error = QString::fromLocal8Bit(dlerror());
+    m_handle = nullptr;
+    return closed;
 }
 
 QString ModuleLoader::defaultPath()
@@ -36,6 +46,8 @@ void ModuleLoader::preload()
 
 bool ModuleLoader::load(const QString &path)
 {
+    unload();
+    m_error.clear();
     m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
         m_error = u"Não foi possível carregar o módulo do relatório: "_s + QString::fromLocal8Bit(dlerror());

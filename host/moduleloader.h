@@ -1,4 +1,5 @@
-// Loads libpreembarque.so at run time and resolves its C interface, as any host does.
+// Loads libpreembarque.so at run time and resolves its C interface, as any host does: the
+// host program, the end-to-end tests and the benchmarks all load the module through it.
 #pragma once
 
 #include "module/preembarque.h"
@@ -23,6 +24,9 @@ public:
 
     // Loads the library and resolves every export; false with errorString() on failure.
     bool load(const QString &path = defaultPath());
+    // Releases the library handle, as the destructor does; the functions are not called
+    // after it. False when the system refuses, with errorString(); true when nothing is loaded.
+    bool unload();
     QString errorString() const { return m_error; }
 
     PreEmbarqueDBSyncXEFn DBSyncXE = nullptr;

@@ -1,7 +1,7 @@
-// End to end through the C interface: loads libpreembarque.so with dlopen in a process
+// End to end through the C interface: loads libpreembarque.so (ModuleLoader) in a process
 // that has no application object, as a plain host, and calls the exports in the host's
 // order, failures and their messages included.
-#include "module/preembarque.h"
+#include "moduleloader.h"
 
 #include "plantdb/plantsession.h"
 
@@ -11,19 +11,12 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QByteArray RolePassword = "E2EROLE0123456789ABCDEFGHIJKL";
-
-template<typename Fn>
-Fn resolve(void *handle, const char *name)
-{
-    return reinterpret_cast<Fn>(dlsym(handle, name));
-}
 
 } // namespace
 
@@ -77,15 +70,14 @@ void TestEndToEnd::exportsOnlyTheCInterface()
 
 void TestEndToEnd::hostOrder()
 {
-    void *handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(handle, dlerror());
-    const auto dbSync = resolve<PreEmbarqueDBSyncXEFn>(handle, "DBSyncXE");
-    const auto setEmpresa = resolve<PreEmbarqueSetEmpresaFn>(handle, "SetEmpresa");
-    const auto show = resolve<PreEmbarqueExFn>(handle, "Ex_F_RControlePreEmbarqueV2");
-    const auto libExit = resolve<PreEmbarqueLibExitFn>(handle, "LibExit");
-    const auto lastError = resolve<PreEmbarqueLastErrorFn>(handle, "PreEmbarqueLastError");
-    QVERIFY(dbSync && setEmpresa && show && libExit && lastError);
-    const auto message = [lastError] { return QString::fromLocal8Bit(lastError()); };
+    ModuleLoader module;
+    QVERIFY2(module.load(QStringLiteral(PREEMBARQUE_MODULE_PATH)), qPrintable(module.errorString()));
+    const auto dbSync = module.DBSyncXE;
+    const auto setEmpresa = module.SetEmpresa;
+    const auto show = module.Ex_F_RControlePreEmbarqueV2;
+    const auto libExit = module.LibExit;
+    const auto lastError = module.LastError;
+    const auto message = [&module] { return module.lastError(); };
 
     QCOMPARE(lastError(), "");
     QVERIFY(!QCoreApplication::instance());  // nothing happens at load
@@ -127,7 +119,7 @@ void TestEndToEnd::hostOrder()
     QVERIFY(show(nullptr, 1) != 0);
     QCOMPARE(libExit(), 0);
     QVERIFY(!QCoreApplication::instance());
-    QCOMPARE(dlclose(handle), 0);
+    QVERIFY2(module.unload(), qPrintable(module.errorString()));
 }
 
 // No QApplication here: the module is the one to create it.

@@ -1,9 +1,9 @@
 // The report's data exports and the PDF's outline through the C interface and the host
-// program, as a host uses them (libpreembarque.so loaded with dlopen): the JSON beside
+// program, as a host uses them (libpreembarque.so loaded by ModuleLoader): the JSON beside
 // the words pdftotext reads from the PDF, the outline checked with qpdf, the command
 // line's options and the failures that must leave an earlier file alone; outputs that are
 // no regular file (standard output, a FIFO) written through, and the plant file refused.
-#include "module/preembarque.h"
+#include "moduleloader.h"
 #include "reports/reportfixture.h"
 
 #include <QFile>
@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -157,10 +156,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_db;
-    void *m_handle = nullptr;
-    PreEmbarqueArquivoFn m_write = nullptr;
-    PreEmbarqueLastErrorFn m_lastError = nullptr;
-    PreEmbarqueLibExitFn m_libExit = nullptr;
+    ModuleLoader m_module;
     // Taken out of this process's environment by the module when it is loaded.
     QString m_rolePassword;
 };
@@ -169,27 +165,20 @@ void TestExportEndToEnd::initTestCase()
 {
     m_db = reportfixture::create(m_dir.path());
     m_rolePassword = qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD");
-    m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(m_handle, dlerror());
-    const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(m_handle, "DBSyncXE"));
-    m_write = reinterpret_cast<PreEmbarqueArquivoFn>(dlsym(m_handle, "Ex_RControlePreEmbarqueV2Arquivo"));
-    m_lastError = reinterpret_cast<PreEmbarqueLastErrorFn>(dlsym(m_handle, "PreEmbarqueLastError"));
-    m_libExit = reinterpret_cast<PreEmbarqueLibExitFn>(dlsym(m_handle, "LibExit"));
-    QVERIFY(dbSync && m_write && m_lastError && m_libExit);
-    const QByteArray block = "SERVER NAME=sqlite:" + m_db.toLocal8Bit() + "\nUSER NAME=" + reportfixture::UserName
-                             + "\nPASSWORD=" + qgetenv("PREEMBARQUE_PASSWORD") + "\nDEFAULT COMPANY=1\n";
-    QVERIFY2(dbSync(nullptr, nullptr, block.constData()) == 0, m_lastError());
+    QVERIFY2(m_module.load(QStringLiteral(PREEMBARQUE_MODULE_PATH)), qPrintable(m_module.errorString()));
+    QVERIFY2(m_module.DBSyncXE(nullptr, nullptr, reportfixture::hostBlock(m_db).constData()) == 0,
+             m_module.LastError());
 }
 
 void TestExportEndToEnd::cleanupTestCase()
 {
-    if (m_libExit)
-        QCOMPARE(m_libExit(), 0);
+    if (m_module.LibExit)
+        QCOMPARE(m_module.LibExit(), 0);
 }
 
 int TestExportEndToEnd::write(const char *device, const QString &file, double order)
 {
-    return m_write(1, "05/03/2024", 10, order, device, file.toLocal8Bit().constData());
+    return m_module.Ex_RControlePreEmbarqueV2Arquivo(1, "05/03/2024", 10, order, device, file.toLocal8Bit().constData());
 }
 
 // libxlsxwriter (with its zip and crypto libraries) and libcups stay out of a process
@@ -197,10 +186,10 @@ int TestExportEndToEnd::write(const char *device, const QString &file, double or
 // Runs before any other slot writes a workbook.
 void TestExportEndToEnd::spreadsheetLibraryLoadsOnFirstWorkbook()
 {
-    QVERIFY2(write("PDF", m_dir.filePath(u"primeiro.pdf"_s)) == 0, m_lastError());
+    QVERIFY2(write("PDF", m_dir.filePath(u"primeiro.pdf"_s)) == 0, m_module.LastError());
     QVERIFY(!isLoaded("libxlsxwriter.so"));
     QVERIFY(!isLoaded("libcups.so"));
-    QVERIFY2(write("XLSX", m_dir.filePath(u"primeira.xlsx"_s)) == 0, m_lastError());
+    QVERIFY2(write("XLSX", m_dir.filePath(u"primeira.xlsx"_s)) == 0, m_module.LastError());
     QVERIFY(isLoaded("libxlsxwriter.so"));
 }
 
@@ -220,15 +209,15 @@ void TestExportEndToEnd::eachDeviceWritesItsFile()
     QFETCH(QByteArray, device);
     QFETCH(QByteArray, start);
     const QString file = m_dir.filePath(u"saida-"_s + QString::fromLatin1(device));
-    QVERIFY2(write(device.constData(), file) == 0, m_lastError());
+    QVERIFY2(write(device.constData(), file) == 0, m_module.LastError());
     QVERIFY(readFile(file).startsWith(start));
 }
 
 void TestExportEndToEnd::jsonHoldsWhatThePdfShows()
 {
     const QString pdf = m_dir.filePath(u"china.pdf"_s), json = m_dir.filePath(u"china.json"_s);
-    QVERIFY2(write("PDF", pdf) == 0, m_lastError());
-    QVERIFY2(write("JSON", json) == 0, m_lastError());
+    QVERIFY2(write("PDF", pdf) == 0, m_module.LastError());
+    QVERIFY2(write("JSON", json) == 0, m_module.LastError());
     const QList<QStringList> pages = pageWords(pdf);
     const QJsonArray products = QJsonDocument::fromJson(readFile(json)).object().value(u"produtos"_s).toArray();
     QCOMPARE(pages.size(), 3);
@@ -268,7 +257,7 @@ void TestExportEndToEnd::jsonHoldsWhatThePdfShows()
 void TestExportEndToEnd::pdfOutlineReadsBackWithQpdf()
 {
     const QString pdf = m_dir.filePath(u"outline.pdf"_s);
-    QVERIFY2(write("PDF", pdf) == 0, m_lastError());
+    QVERIFY2(write("PDF", pdf) == 0, m_module.LastError());
     QProcess check;
     check.start(u"qpdf"_s, {u"--check"_s, pdf});
     QVERIFY(check.waitForFinished(30000));
@@ -317,7 +306,7 @@ void TestExportEndToEnd::badOutputFailsAndKeepsTheEarlierFile()
     old.write("earlier file");
     old.close();
     QCOMPARE(write(device.constData(), m_dir.filePath(file)), 1);
-    const QString error = QString::fromLocal8Bit(m_lastError());
+    const QString error = QString::fromLocal8Bit(m_module.LastError());
     QVERIFY2(error.startsWith(message), qPrintable(error));
     QCOMPARE(readFile(earlier), QByteArray("earlier file"));
     QVERIFY(QFileInfo(m_dir.filePath(u"pasta"_s)).isDir());
@@ -394,7 +383,7 @@ void TestExportEndToEnd::standardOutputCarriesTheFileAlone()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(run.out);
         f.close();
-        QVERIFY2(write("PDF", file) == 0, m_lastError());
+        QVERIFY2(write("PDF", file) == 0, m_module.LastError());
         QProcess check;
         check.start(u"qpdf"_s, {u"--check"_s, piped});
         QVERIFY(check.waitForFinished(30000));
@@ -453,9 +442,9 @@ void TestExportEndToEnd::plantDatabaseIsNeverAnOutput()
     }
     // Through the C interface too, and the plant file is the one it was.
     QCOMPARE(write("XLSX", m_db), 1);
-    QVERIFY(QString::fromLocal8Bit(m_lastError()).contains(u"banco de dados da planta"_s));
+    QVERIFY(QString::fromLocal8Bit(m_module.LastError()).contains(u"banco de dados da planta"_s));
     QCOMPARE(inodeOf(m_db), before);
-    QVERIFY2(write("JSON", m_dir.filePath(u"depois.json"_s)) == 0, m_lastError());
+    QVERIFY2(write("JSON", m_dir.filePath(u"depois.json"_s)) == 0, m_module.LastError());
 }
 
 void TestExportEndToEnd::hostSaysWhenATextWasCut()

@@ -76,8 +76,7 @@ void TestModuleReload::hostWithItsOwnApplicationObject()
 {
     QCoreApplication *app = QCoreApplication::instance();
     QVERIFY(qobject_cast<QApplication *>(app));
-    const QByteArray block = "SERVER NAME=sqlite:" + m_db.toLocal8Bit() + "\r\nUSER NAME=" + reportfixture::UserName
-                             + "\r\nPASSWORD=" + qgetenv("PREEMBARQUE_PASSWORD") + "\r\nDEFAULT COMPANY=1\r\n";
+    const QByteArray block = reportfixture::hostBlock(m_db);
     for (int n = 1; n <= Cycles; ++n) {
         void *handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(handle, dlerror());

@@ -7,10 +7,10 @@
 
 #include "common/formatsettings.h"
 #include "data/connection.h"
-#include "data/query.h"
 #include "framework/messagedialog.h"
 #include "framework/runprogressdialog.h"
 #include "printing/report.h"
+#include "reports/reportfixture.h"
 #include "reports/tdblookupcombobox.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
 
@@ -44,7 +44,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char *const DemoUser = "DEMO";
-constexpr double Company = 1;
 
 struct Word
 {
@@ -437,22 +436,7 @@ void TestPrintEndToEnd::answerDialog(std::function<void(QPrintDialog *)> action)
 
 void TestPrintEndToEnd::printFromForm()
 {
-    m_connection = std::make_unique<Connection>();
-    m_connection->setDatabase(u"sqlite:"_s + m_db);
-    m_connection->setUserName(QString::fromLatin1(DemoUser));
-    m_connection->setPassword(qEnvironmentVariable("PREEMBARQUE_PASSWORD"));
-    m_connection->setAfterConnect([](Connection &c) {
-        Query q(&c);
-        q.setSql(u"select kerva_set_role(:senha)"_s);
-        q.setParam(u"senha"_s, qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD"), ParamType::Text);
-        q.execSql();
-        q.setSql(u"select kerva_set_nls_parameters()"_s);
-        q.execSql();
-        q.setSql(u"select kerva_set_empresa(:empresa)"_s);
-        q.setParam(u"empresa"_s, Company, ParamType::Float);
-        q.execSql();
-    });
-    m_connection->open();
+    m_connection = reportfixture::connect(m_db, QString::fromLatin1(DemoUser));
     m_form = std::make_unique<TF_RControlePreEmbarqueV2>(nullptr, m_connection.get());
     m_form->show();
     m_form->cxDateEditData()->setDate(m_date);

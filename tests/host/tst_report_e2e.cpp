@@ -1,7 +1,7 @@
 // The report written without a window through the C interface, as a host does it
-// (libpreembarque.so loaded with dlopen, no application object of our own), then read
+// (libpreembarque.so loaded by ModuleLoader, no application object of our own), then read
 // back from the PDF with pdftotext -bbox: what and where a reader sees.
-#include "module/preembarque.h"
+#include "moduleloader.h"
 #include "reports/reportfixture.h"
 
 #include <QFile>
@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dlfcn.h>
 #include <limits>
 #include <pty.h>
 #include <unistd.h>
@@ -94,10 +93,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_db;
-    void *m_handle = nullptr;
-    PreEmbarqueArquivoFn m_write = nullptr;
-    PreEmbarqueLastErrorFn m_lastError = nullptr;
-    PreEmbarqueLibExitFn m_libExit = nullptr;
+    ModuleLoader m_module;
     // Taken out of this process's environment by the module when it is loaded.
     QString m_rolePassword;
 };
@@ -108,28 +104,21 @@ void TestReportEndToEnd::initTestCase()
     const QString db = reportfixture::create(m_dir.path());
     m_db = db;
     m_rolePassword = qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD");
-    m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(m_handle, dlerror());
-    const auto dbSync = reinterpret_cast<PreEmbarqueDBSyncXEFn>(dlsym(m_handle, "DBSyncXE"));
-    m_write = reinterpret_cast<PreEmbarqueArquivoFn>(dlsym(m_handle, "Ex_RControlePreEmbarqueV2Arquivo"));
-    m_lastError = reinterpret_cast<PreEmbarqueLastErrorFn>(dlsym(m_handle, "PreEmbarqueLastError"));
-    m_libExit = reinterpret_cast<PreEmbarqueLibExitFn>(dlsym(m_handle, "LibExit"));
-    QVERIFY(dbSync && m_write && m_lastError && m_libExit);
-    const QByteArray block = "SERVER NAME=sqlite:" + db.toLocal8Bit() + "\r\nUSER NAME=" + reportfixture::UserName
-                             + "\r\nPASSWORD=" + qgetenv("PREEMBARQUE_PASSWORD") + "\r\nDEFAULT COMPANY=1\r\n";
-    QVERIFY2(dbSync(nullptr, nullptr, block.constData()) == 0, m_lastError());
+    QVERIFY2(m_module.load(QStringLiteral(PREEMBARQUE_MODULE_PATH)), qPrintable(m_module.errorString()));
+    QVERIFY2(m_module.DBSyncXE(nullptr, nullptr, reportfixture::hostBlock(db).constData()) == 0, m_module.LastError());
 }
 
 void TestReportEndToEnd::cleanupTestCase()
 {
-    if (m_libExit)
-        QCOMPARE(m_libExit(), 0);
+    if (m_module.LibExit)
+        QCOMPARE(m_module.LibExit(), 0);
 }
 
 int TestReportEndToEnd::write(double company, const char *date, double destination, double order,
                               const char *device, const QString &file)
 {
-    return m_write(company, date, destination, order, device, file.toLocal8Bit().constData());
+    return m_module.Ex_RControlePreEmbarqueV2Arquivo(company, date, destination, order, device,
+                                                     file.toLocal8Bit().constData());
 }
 
 int TestReportEndToEnd::runHost(const QStringList &args, QString *out, QString *err)
@@ -150,7 +139,7 @@ int TestReportEndToEnd::runHost(const QStringList &args, QString *out, QString *
 void TestReportEndToEnd::pdfShowsTitleProductsAndFooterInPlace()
 {
     const QString pdf = m_dir.filePath(u"china.pdf"_s);
-    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_module.LastError());
     int pages = 0;
     const QList<Word> words = readWords(pdf, &pages);
     // Alcatra first (ordered by description), then Picanha with its two orders' tables.
@@ -199,21 +188,20 @@ void TestReportEndToEnd::pdfShowsTitleProductsAndFooterInPlace()
 void TestReportEndToEnd::dayWithoutOrdersGivesOneBlankPage()
 {
     const QString pdf = m_dir.filePath(u"empty.pdf"_s);
-    QVERIFY2(write(1, "01/01/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    QVERIFY2(write(1, "01/01/2024", 10, 0, "PDF", pdf) == 0, m_module.LastError());
     int pages = 0;
     const QList<Word> words = readWords(pdf, &pages);
     QCOMPARE(pages, 1);
     QVERIFY(words.isEmpty());
 
     // The host learns that the page is blank because nothing matched, not by chance.
-    const auto lastReport = reinterpret_cast<PreEmbarqueLastReportFn>(dlsym(m_handle, "PreEmbarqueLastReport"));
-    QVERIFY(lastReport);
+    const auto lastReport = m_module.LastReport;
     int empty = -1;
     int laidOut = -1;
     QCOMPARE(lastReport(&empty, &laidOut), 0);
     QCOMPARE(empty, 1);
     QCOMPARE(laidOut, 1);
-    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_module.LastError());
     QCOMPARE(lastReport(&empty, &laidOut), 0);
     QCOMPARE(empty, 0);
     QCOMPARE(laidOut, 3);
@@ -268,7 +256,7 @@ void TestReportEndToEnd::badInputFailsClearlyAndKeepsTheFile()
     old.write("earlier report");
     old.close();
     QCOMPARE(write(company, date.constData(), destination, 0, device.constData(), path), 1);
-    const QString error = QString::fromLocal8Bit(m_lastError());
+    const QString error = QString::fromLocal8Bit(m_module.LastError());
     QVERIFY2(error.startsWith(message), qPrintable(error));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("earlier report"));
@@ -305,8 +293,8 @@ void TestReportEndToEnd::codesAreCheckedAsGiven()
     QFETCH(QString, message);
     const QString pdf = m_dir.filePath(u"codes.pdf"_s);
     QFile::remove(pdf);
-    QCOMPARE(m_write(company, "05/03/2024", destination, order, "PDF", pdf.toLocal8Bit().constData()), 1);
-    QCOMPARE(QString::fromLocal8Bit(m_lastError()), message);
+    QCOMPARE(write(company, "05/03/2024", destination, order, "PDF", pdf), 1);
+    QCOMPARE(QString::fromLocal8Bit(m_module.LastError()), message);
     QVERIFY(!QFile::exists(pdf));
 }
 
@@ -420,12 +408,11 @@ void TestReportEndToEnd::printChecksDateAndPageListFirst()
     QFETCH(QByteArray, date);
     QFETCH(QByteArray, pages);
     QFETCH(QString, message);
-    const auto print = reinterpret_cast<PreEmbarqueImprimeFn>(dlsym(m_handle, "Ex_RControlePreEmbarqueV2Imprime"));
-    QVERIFY(print);
+    const auto print = m_module.Ex_RControlePreEmbarqueV2Imprime;
     const char *notice = "untouched";
     QCOMPARE(print(1, date.constData(), 99, 0, nullptr, pages.constData(), 1, &notice), 1);
     QVERIFY(!notice);
-    const QString error = QString::fromLocal8Bit(m_lastError());
+    const QString error = QString::fromLocal8Bit(m_module.LastError());
     QVERIFY2(error.startsWith(message), qPrintable(error));
 }
 
@@ -445,12 +432,11 @@ void collectProgress(int stage, int done, int total, void *calls)
 
 void TestReportEndToEnd::progressCountsPagesLaidOutAndWritten()
 {
-    const auto setProgress = reinterpret_cast<PreEmbarqueSetProgressFn>(dlsym(m_handle, "PreEmbarqueSetProgress"));
-    QVERIFY(setProgress);
+    const auto setProgress = m_module.SetProgress;
     QList<ProgressCall> calls;
     QCOMPARE(setProgress(&collectProgress, &calls), 0);
     const QString pdf = m_dir.filePath(u"progress.pdf"_s);
-    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_module.LastError());
     QCOMPARE(setProgress(nullptr, nullptr), 0);
     // Three pages: each laid out, then each written, in order.
     QCOMPARE(calls.size(), 6);
@@ -462,7 +448,7 @@ void TestReportEndToEnd::progressCountsPagesLaidOutAndWritten()
         QCOMPARE(calls.at(i + 3).total, 3);
     }
     // Switched off: no further calls.
-    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_lastError());
+    QVERIFY2(write(1, "05/03/2024", 10, 0, "PDF", pdf) == 0, m_module.LastError());
     QCOMPARE(calls.size(), 6);
 }
 

@@ -1,7 +1,7 @@
 // The search windows and the lookup through the C interface, as a host opens them:
-// libpreembarque.so loaded with dlopen, no application object of our own, windows driven
+// libpreembarque.so loaded by ModuleLoader, no application object of our own, windows driven
 // from a timer by their object names. The functions share one lifecycle and run in order.
-#include "module/preembarque.h"
+#include "moduleloader.h"
 
 #include "../plantdb/plantfixture.h"
 
@@ -14,20 +14,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include <dlfcn.h>
 #include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename Fn>
-Fn resolve(void *handle, const char *name)
-{
-    return reinterpret_cast<Fn>(dlsym(handle, name));
-}
-
 const QString Products = u"SELECT codigo_produto, descricao, especie_volume FROM kerva_ven.produto"_s;
+const char *const ProductLookup = "SELECT codigo_produto \"Código\", descricao \"Descrição\" FROM kerva_ven.produto";
 const QString Destinations = u"SELECT id_destino_abate, descricao, sigla FROM kerva_pec.destino_abate"_s;
 
 // Drives modal windows from a timer: each step waits for the active modal window whose
@@ -155,16 +149,10 @@ private Q_SLOTS:
     void windowsNeedDbSyncAgainAfterLibExit();
 
 private:
-    QString message() const { return QString::fromLocal8Bit(m_lastError()); }
+    QString message() const { return QString::fromLocal8Bit(m_module.LastError()); }
 
     PlantFixture m_plant;
-    void *m_handle = nullptr;
-    PreEmbarqueDBSyncXEFn m_dbSync = nullptr;
-    PreEmbarqueLibExitFn m_libExit = nullptr;
-    PreEmbarqueLastErrorFn m_lastError = nullptr;
-    PreEmbarquePesquisaFn m_search = nullptr;
-    PreEmbarquePesquisaReportFn m_multi = nullptr;
-    PreEmbarquePesquisaKvFn m_lookup = nullptr;
+    ModuleLoader m_module;
 };
 
 void TestSearchEndToEnd::initTestCase()
@@ -182,36 +170,27 @@ void TestSearchEndToEnd::initTestCase()
     sqlite3_close(db);
     qputenv("PREEMBARQUE_ROLE_PASSWORD", m_plant.rolePassword.toUtf8());
 
-    m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(m_handle, dlerror());
-    m_dbSync = resolve<PreEmbarqueDBSyncXEFn>(m_handle, "DBSyncXE");
-    m_libExit = resolve<PreEmbarqueLibExitFn>(m_handle, "LibExit");
-    m_lastError = resolve<PreEmbarqueLastErrorFn>(m_handle, "PreEmbarqueLastError");
-    m_search = resolve<PreEmbarquePesquisaFn>(m_handle, "Ex_PesquisaGlobal7");
-    m_multi = resolve<PreEmbarquePesquisaReportFn>(m_handle, "Ex_PesquisaGlobal7Report");
-    m_lookup = resolve<PreEmbarquePesquisaKvFn>(m_handle, "Ex_PesquisaKv");
-    QVERIFY(m_dbSync && m_libExit && m_lastError && m_search && m_multi && m_lookup);
+    QVERIFY2(m_module.load(QStringLiteral(PREEMBARQUE_MODULE_PATH)), qPrintable(m_module.errorString()));
 }
 
 void TestSearchEndToEnd::cleanupTestCase()
 {
-    if (m_handle)
-        dlclose(m_handle);
+    m_module.unload();
 }
 
 void TestSearchEndToEnd::windowsNeedDbSyncFirst()
 {
     const char *value = "stale";
-    QCOMPARE(m_search(Products.toLocal8Bit().constData(), 1, 1, 3, 1, nullptr, &value), 1);
+    QCOMPARE(m_module.Ex_PesquisaGlobal7(Products.toLocal8Bit().constData(), 1, 1, 3, 1, nullptr, &value), 1);
     QVERIFY2(message().contains(u"DBSyncXE"_s), qPrintable(message()));
     QVERIFY(!value);
     const char *code = "stale";
-    QCOMPARE(m_lookup("SELECT 1 \"A\", 2 \"B\"", 1, 2, -1, &code, nullptr), 1);
+    QCOMPARE(m_module.Ex_PesquisaKv("SELECT 1 \"A\", 2 \"B\"", 1, 2, -1, &code, nullptr), 1);
     QVERIFY(!code);
 
     const QByteArray block = "SERVER NAME=sqlite:" + m_plant.path.toLocal8Bit() + "\nUSER NAME="
                              + m_plant.user.toLocal8Bit() + "\nPASSWORD=" + m_plant.password.toLocal8Bit() + "\n";
-    QCOMPARE(m_dbSync(nullptr, nullptr, block.constData()), 0);
+    QCOMPARE(m_module.DBSyncXE(nullptr, nullptr, block.constData()), 0);
 }
 
 void TestSearchEndToEnd::badArgumentsFailWithoutWindow_data()
@@ -253,18 +232,18 @@ void TestSearchEndToEnd::badArgumentsFailWithoutWindow()
     int status = 0;
     if (window == 0) {
         const char *value = nullptr;
-        status = m_search(query.constData(), first, second, third, 1, nullptr, &value);
+        status = m_module.Ex_PesquisaGlobal7(query.constData(), first, second, third, 1, nullptr, &value);
         QVERIFY(!value);
     } else if (window == 1) {
         const char *const *values = nullptr;
         int count = -1;
-        status = m_multi(query.constData(), first, second, third, nullptr, 0, &values, &count);
+        status = m_module.Ex_PesquisaGlobal7Report(query.constData(), first, second, third, nullptr, 0, &values, &count);
         QVERIFY(!values);
         QCOMPARE(count, 0);
     } else {
         const char *code = nullptr;
         const char *description = nullptr;
-        status = m_lookup(query.constData(), first, second, third, &code, &description);
+        status = m_module.Ex_PesquisaKv(query.constData(), first, second, third, &code, &description);
         QVERIFY(!code && !description);
     }
     QCOMPARE(status, 1);
@@ -282,7 +261,7 @@ void TestSearchEndToEnd::searchCancelledIsNoFailure()
         click(w, u"B_Cancela"_s);
     });
     const char *value = "stale";
-    QCOMPARE(m_search(Products.toLocal8Bit().constData(), 1, 2, 3, 1, nullptr, &value), 0);
+    QCOMPARE(m_module.Ex_PesquisaGlobal7(Products.toLocal8Bit().constData(), 1, 2, 3, 1, nullptr, &value), 0);
     QVERIFY(driver.done());
     QVERIFY(!value);
     QCOMPARE(caption, u"Pesquisa "_s);
@@ -320,8 +299,8 @@ void TestSearchEndToEnd::searchReturnsAcceptedColumnAsText()
             click(w, u"B_OK"_s);
     });
     const char *value = nullptr;
-    QCOMPARE(m_search(sql.toLocal8Bit().constData(), result, 2, 3, wordSearch,
-                      order.toLocal8Bit().constData(), &value),
+    QCOMPARE(m_module.Ex_PesquisaGlobal7(sql.toLocal8Bit().constData(), result, 2, 3, wordSearch,
+                                         order.toLocal8Bit().constData(), &value),
              0);
     QVERIFY2(driver.done(), qPrintable(message()));
     QVERIFY(value);
@@ -332,7 +311,9 @@ void TestSearchEndToEnd::searchRejectedStatementFails()
 {
     ModalDriver driver;
     const char *value = "stale";
-    QCOMPARE(m_search("SELECT codigo FROM kerva_ven.produto_inexistente", 1, 1, 3, 1, nullptr, &value), 1);
+    QCOMPARE(m_module.Ex_PesquisaGlobal7("SELECT codigo FROM kerva_ven.produto_inexistente", 1, 1, 3, 1, nullptr,
+                                         &value),
+             1);
     QVERIFY2(message().contains(u"produto_inexistente"_s), qPrintable(message()));
     QVERIFY(!value);
     QCOMPARE(driver.strays(), QStringList());
@@ -345,7 +326,7 @@ void TestSearchEndToEnd::multiCancelledGivesNoList()
     const char *const *values = nullptr;
     int count = -1;
     const QByteArray sql = "SELECT 0 SEL, codigo_produto, descricao FROM kerva_ven.produto";
-    QCOMPARE(m_multi(sql.constData(), 1, 1, 3, nullptr, 1, &values, &count), 0);
+    QCOMPARE(m_module.Ex_PesquisaGlobal7Report(sql.constData(), 1, 1, 3, nullptr, 1, &values, &count), 0);
     QVERIFY(driver.done());
     QVERIFY(!values);
     QCOMPARE(count, 0);
@@ -398,8 +379,9 @@ void TestSearchEndToEnd::multiReturnsTickedRowsInResultOrder()
     });
     const char *const *values = nullptr;
     int count = -1;
-    QCOMPARE(m_multi(sql.toLocal8Bit().constData(), result, 1, 3, activeColumn.toLocal8Bit().constData(),
-                     multi ? 1 : 0, &values, &count),
+    QCOMPARE(m_module.Ex_PesquisaGlobal7Report(sql.toLocal8Bit().constData(), result, 1, 3,
+                                               activeColumn.toLocal8Bit().constData(), multi ? 1 : 0, &values,
+                                               &count),
              0);
     QVERIFY2(driver.done(), qPrintable(message()));
     QTEST(offered, "searchColumns");
@@ -433,7 +415,9 @@ void TestSearchEndToEnd::multiFailuresReachTheHost()
     ModalDriver driver;
     const char *const *values = nullptr;
     int count = -1;
-    QCOMPARE(m_multi(sql.toLocal8Bit().constData(), result, 1, 3, nullptr, multi ? 1 : 0, &values, &count), 1);
+    QCOMPARE(m_module.Ex_PesquisaGlobal7Report(sql.toLocal8Bit().constData(), result, 1, 3, nullptr, multi ? 1 : 0,
+                                               &values, &count),
+             1);
     QFETCH(QString, message);
     QVERIFY2(this->message().contains(message), qPrintable(this->message()));
     QVERIFY(!values);
@@ -484,8 +468,7 @@ void TestSearchEndToEnd::lookupValidatesTypedCode()
 
     const char *code = nullptr;
     const char *description = nullptr;
-    QCOMPARE(m_lookup("SELECT codigo_produto \"Código\", descricao \"Descrição\" FROM kerva_ven.produto", 1, 2, -1,
-                      &code, &description),
+    QCOMPARE(m_module.Ex_PesquisaKv(ProductLookup, 1, 2, -1, &code, &description),
              0);
     QVERIFY2(driver.done(), qPrintable(message()));
     QCOMPARE(QString::fromLocal8Bit(code), typed);
@@ -521,8 +504,7 @@ void TestSearchEndToEnd::lookupPicksRowThroughButton()
 
     const char *code = nullptr;
     const char *description = nullptr;
-    QCOMPARE(m_lookup("SELECT codigo_produto \"Código\", descricao \"Descrição\" FROM kerva_ven.produto", 1, 2, -1,
-                      &code, &description),
+    QCOMPARE(m_module.Ex_PesquisaKv(ProductLookup, 1, 2, -1, &code, &description),
              0);
     QVERIFY2(driver.done(), qPrintable(message()));
     QCOMPARE(QString::fromLocal8Bit(code), u"104"_s);
@@ -535,7 +517,7 @@ void TestSearchEndToEnd::lookupRejectedStatementFails()
 {
     ModalDriver driver;
     const char *code = "stale";
-    QCOMPARE(m_lookup("SELECT codigo \"Código\" FROM kerva_ven.sem_tabela", 1, 1, -1, &code, nullptr), 1);
+    QCOMPARE(m_module.Ex_PesquisaKv("SELECT codigo \"Código\" FROM kerva_ven.sem_tabela", 1, 1, -1, &code, nullptr), 1);
     QVERIFY2(message().contains(u"sem_tabela"_s), qPrintable(message()));
     QVERIFY(!code);
     QCOMPARE(driver.strays(), QStringList());
@@ -543,19 +525,21 @@ void TestSearchEndToEnd::lookupRejectedStatementFails()
 
 void TestSearchEndToEnd::windowsNeedDbSyncAgainAfterLibExit()
 {
-    QCOMPARE(m_libExit(), 0);
+    QCOMPARE(m_module.LibExit(), 0);
     QVERIFY(!QCoreApplication::instance());
     // A call after LibExit comes from a host that loaded the module again: it starts
     // afresh and wants the connection parameters before any window opens.
     const char *value = "stale";
-    QCOMPARE(m_search(Products.toLocal8Bit().constData(), 1, 1, 3, 1, nullptr, &value), 1);
+    QCOMPARE(m_module.Ex_PesquisaGlobal7(Products.toLocal8Bit().constData(), 1, 1, 3, 1, nullptr, &value), 1);
     QVERIFY2(message().contains(u"DBSyncXE"_s), qPrintable(message()));
     QVERIFY(!value);
     const char *const *values = nullptr;
     int count = 0;
-    QCOMPARE(m_multi(Products.toLocal8Bit().constData(), 1, 1, 3, nullptr, 0, &values, &count), 1);
-    QCOMPARE(m_lookup(Products.toLocal8Bit().constData(), 1, 2, -1, &value, nullptr), 1);
-    QCOMPARE(m_libExit(), 0);
+    QCOMPARE(m_module.Ex_PesquisaGlobal7Report(Products.toLocal8Bit().constData(), 1, 1, 3, nullptr, 0, &values,
+                                               &count),
+             1);
+    QCOMPARE(m_module.Ex_PesquisaKv(Products.toLocal8Bit().constData(), 1, 2, -1, &value, nullptr), 1);
+    QCOMPARE(m_module.LibExit(), 0);
     QVERIFY(!QCoreApplication::instance());
 }
 

@@ -5,6 +5,7 @@
 #include "data/decimal.h"
 #include "data/query.h"
 #include "plantdb/plantsession.h"
+#include "session/tglobal_library.h"
 
 #include "common/moduleerror.h"
 
@@ -184,25 +185,24 @@ QString create(const QString &dir)
     return path;
 }
 
-std::unique_ptr<Connection> connect(const QString &path)
+std::unique_ptr<Connection> connect(const QString &path, const QString &user)
 {
+    // Only its set-up is used: the process's global data module stays whatever the test made it.
+    static TGlobal_Library session;
     auto connection = std::make_unique<Connection>();
     connection->setDatabase(u"sqlite:"_s + path);
-    connection->setUserName(QString::fromLatin1(UserName));
+    connection->setUserName(user);
     connection->setPassword(qEnvironmentVariable("PREEMBARQUE_PASSWORD"));
-    connection->setAfterConnect([](Connection &c) {
-        Query q(&c);
-        q.setSql(u"select kerva_set_role(:senha)"_s);
-        q.setParam(u"senha"_s, qEnvironmentVariable("PREEMBARQUE_ROLE_PASSWORD"), ParamType::Text);
-        q.execSql();
-        q.setSql(u"select kerva_set_nls_parameters()"_s);
-        q.execSql();
-        q.setSql(u"select kerva_set_empresa(:empresa)"_s);
-        q.setParam(u"empresa"_s, Company, ParamType::Float);
-        q.execSql();
-    });
+    connection->setParam(TGlobal_Library::DefaultCompanyParam, QString::number(Company));
+    connection->setAfterConnect([](Connection &c) { session.runSessionSetup(c); });
     connection->open();
     return connection;
+}
+
+QByteArray hostBlock(const QString &path)
+{
+    return "SERVER NAME=sqlite:" + path.toLocal8Bit() + "\r\nUSER NAME=" + UserName + "\r\nPASSWORD="
+           + qgetenv("PREEMBARQUE_PASSWORD") + "\r\nDEFAULT COMPANY=" + QByteArray::number(Company) + "\r\n";
 }
 
 QList<qint64> keySet(Connection &connection, int chave)

@@ -2,6 +2,7 @@
 // slaughter records chosen so that each selection and record rule shows in the results.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,9 +25,14 @@ inline const char *const UserName = "TESTE";
 // Returns its path.
 QString create(const QString &dir);
 
-// A connection on the fixture, with the session set up (role, national-language settings,
-// company 1) after each connect, as the module's session does.
-std::unique_ptr<Connection> connect(const QString &path);
+// A connection on the plant database `path` as `user` (PREEMBARQUE_PASSWORD) with company 1
+// as its "DEFAULT COMPANY", made a session after each connect by the session layer's own
+// set-up (role, national-language settings, company), as the module's main connection is.
+std::unique_ptr<Connection> connect(const QString &path, const QString &user = QString::fromLatin1(UserName));
+
+// The connection block a host hands DBSyncXE for the fixture: its user, the password of
+// PREEMBARQUE_PASSWORD and company 1 as the default, in CR LF lines.
+QByteArray hostBlock(const QString &path);
 
 // Sorted keys of one key set of the session's scratch table.
 QList<qint64> keySet(Connection &connection, int chave);

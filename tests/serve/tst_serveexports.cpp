@@ -1,15 +1,13 @@
 // The exports a host with a form of its own uses: the report window's two lists without a
 // window, and stopping a report run from the progress function.
+#include "moduleloader.h"
 #include "reports/reportfixture.h"
-
-#include "module/preembarque.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dlfcn.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -53,49 +51,26 @@ private Q_SLOTS:
     void cancelOutsideARunFails();
 
 private:
-    template<typename F>
-    F resolve(const char *name)
-    {
-        return reinterpret_cast<F>(dlsym(m_handle, name));
-    }
-
     QTemporaryDir m_dir;
-    void *m_handle = nullptr;
-    PreEmbarqueListaFn m_list = nullptr;
-    PreEmbarqueCancelRunFn m_cancel = nullptr;
-    PreEmbarqueArquivoFn m_write = nullptr;
-    PreEmbarqueSetProgressFn m_setProgress = nullptr;
-    PreEmbarqueLastReportFn m_lastReport = nullptr;
-    PreEmbarqueLastErrorFn m_lastError = nullptr;
+    ModuleLoader m_module;
 };
 
 void TestServeExports::initTestCase()
 {
     const QString db = reportfixture::create(m_dir.path());
-    m_handle = dlopen(PREEMBARQUE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(m_handle, dlerror());
-    m_list = resolve<PreEmbarqueListaFn>("Ex_RControlePreEmbarqueV2Lista");
-    m_cancel = resolve<PreEmbarqueCancelRunFn>("PreEmbarqueCancelRun");
-    m_write = resolve<PreEmbarqueArquivoFn>("Ex_RControlePreEmbarqueV2Arquivo");
-    m_setProgress = resolve<PreEmbarqueSetProgressFn>("PreEmbarqueSetProgress");
-    m_lastReport = resolve<PreEmbarqueLastReportFn>("PreEmbarqueLastReport");
-    m_lastError = resolve<PreEmbarqueLastErrorFn>("PreEmbarqueLastError");
-    const auto dbSync = resolve<PreEmbarqueDBSyncXEFn>("DBSyncXE");
-    QVERIFY(m_list && m_cancel && m_write && m_setProgress && m_lastReport && m_lastError && dbSync);
+    QVERIFY2(m_module.load(QStringLiteral(PREEMBARQUE_MODULE_PATH)), qPrintable(m_module.errorString()));
     // Before the connection there is no list to give.
     const char *const *codes = reinterpret_cast<const char *const *>(1);
-    QCOMPARE(m_list(1, &codes, nullptr, nullptr, nullptr), 1);
+    QCOMPARE(m_module.Lista(1, &codes, nullptr, nullptr, nullptr), 1);
     QVERIFY(!codes);
-    QVERIFY(QByteArray(m_lastError()).contains("DBSyncXE"));
-    const QByteArray block = "SERVER NAME=sqlite:" + db.toLocal8Bit() + "\r\nUSER NAME=" + reportfixture::UserName
-                             + "\r\nPASSWORD=" + qgetenv("PREEMBARQUE_PASSWORD") + "\r\nDEFAULT COMPANY=1\r\n";
-    QVERIFY2(dbSync(nullptr, nullptr, block.constData()) == 0, m_lastError());
+    QVERIFY(QByteArray(m_module.LastError()).contains("DBSyncXE"));
+    QVERIFY2(m_module.DBSyncXE(nullptr, nullptr, reportfixture::hostBlock(db).constData()) == 0, m_module.LastError());
 }
 
 void TestServeExports::cleanupTestCase()
 {
-    if (const auto libExit = resolve<PreEmbarqueLibExitFn>("LibExit"))
-        QCOMPARE(libExit(), 0);
+    if (m_module.LibExit)
+        QCOMPARE(m_module.LibExit(), 0);
 }
 
 void TestServeExports::listsHoldWhatTheReportWindowLists_data()
@@ -116,7 +91,7 @@ void TestServeExports::listsHoldWhatTheReportWindowLists()
     const char *const *texts = nullptr;
     int count = -1;
     int preselected = -2;
-    QVERIFY2(m_list(list, &codes, &texts, &count, &preselected) == 0, m_lastError());
+    QVERIFY2(m_module.Lista(list, &codes, &texts, &count, &preselected) == 0, m_module.LastError());
     QStringList got;
     for (int i = 0; i < count; ++i)
         got << QString::fromLocal8Bit(codes[i]);
@@ -130,10 +105,10 @@ void TestServeExports::unknownListFails()
 {
     int count = -1;
     int preselected = 0;
-    QCOMPARE(m_list(3, nullptr, nullptr, &count, &preselected), 1);
+    QCOMPARE(m_module.Lista(3, nullptr, nullptr, &count, &preselected), 1);
     QCOMPARE(count, 0);
     QCOMPARE(preselected, -1);
-    QVERIFY(QString::fromLocal8Bit(m_lastError()).startsWith(u"Lista desconhecida: 3"_s));
+    QVERIFY(QString::fromLocal8Bit(m_module.LastError()).startsWith(u"Lista desconhecida: 3"_s));
 }
 
 void TestServeExports::cancelFromTheProgressFunctionLeavesTheEarlierFile_data()
@@ -161,33 +136,35 @@ void TestServeExports::cancelFromTheProgressFunctionLeavesTheEarlierFile()
         QVERIFY(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
         earlier.write("earlier file");
     }
-    CancelPlan plan{stage, done, fromAnotherThread, m_cancel};
-    QCOMPARE(m_setProgress(&progress, &plan), 0);
-    const int status = m_write(1, "05/03/2024", 10, 0, "PDF", pdf.toLocal8Bit().constData());
-    QCOMPARE(m_setProgress(nullptr, nullptr), 0);
+    CancelPlan plan{stage, done, fromAnotherThread, m_module.CancelRun};
+    QCOMPARE(m_module.SetProgress(&progress, &plan), 0);
+    const int status =
+        m_module.Ex_RControlePreEmbarqueV2Arquivo(1, "05/03/2024", 10, 0, "PDF", pdf.toLocal8Bit().constData());
+    QCOMPARE(m_module.SetProgress(nullptr, nullptr), 0);
     QCOMPARE(plan.answer, stops ? 0 : 1);
     QFile written(pdf);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray content = written.readAll();
     if (stops) {
         QCOMPARE(status, 1);
-        QCOMPARE(QString::fromLocal8Bit(m_lastError()), u"Operação cancelada."_s);
+        QCOMPARE(QString::fromLocal8Bit(m_module.LastError()), u"Operação cancelada."_s);
         QCOMPARE(content, QByteArray("earlier file"));
-        QCOMPARE(m_lastReport(nullptr, nullptr), 1);
+        QCOMPARE(m_module.LastReport(nullptr, nullptr), 1);
         QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).filter(u"cancelado.pdf."_s).isEmpty());
     } else {
-        QVERIFY2(status == 0, m_lastError());
+        QVERIFY2(status == 0, m_module.LastError());
         QVERIFY(content.startsWith("%PDF"));
     }
 }
 
 void TestServeExports::cancelOutsideARunFails()
 {
-    QCOMPARE(m_cancel(), 1);
-    QVERIFY(QString::fromLocal8Bit(m_lastError()).contains(u"só pode ser chamada de dentro da função de progresso"_s));
+    QCOMPARE(m_module.CancelRun(), 1);
+    QVERIFY(m_module.lastError().contains(u"só pode ser chamada de dentro da função de progresso"_s));
     // And nothing is left over to stop the next run.
     const QString pdf = m_dir.filePath(u"depois.pdf"_s);
-    QVERIFY2(m_write(1, "05/03/2024", 10, 0, "PDF", pdf.toLocal8Bit().constData()) == 0, m_lastError());
+    QVERIFY2(m_module.Ex_RControlePreEmbarqueV2Arquivo(1, "05/03/2024", 10, 0, "PDF", pdf.toLocal8Bit().constData()) == 0,
+             m_module.LastError());
 }
 
 QTEST_APPLESS_MAIN(TestServeExports)

@@ -1,0 +1,2 @@
+#include "moduleloader.h"
+#include "module/preembarque.h"
