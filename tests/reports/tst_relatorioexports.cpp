@@ -11,11 +11,13 @@
 #include "printing/pagemodel.h"
 #include "printing/printerdevice.h"
 #include "printing/report.h"
+#include "printing/reportrunner.h"
 #include "printing/tppviewer.h"
 #include "reports/preembarquedados.h"
 #include "reports/preembarquequeries.h"
 #include "reports/relatoriojsonexport.h"
 #include "reports/relatorioxlsxexport.h"
+#include "reports/relatoriopreembarquerun.h"
 #include "reports/reportfixture.h"
 #include "reports/tdblookupcombobox.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
@@ -332,7 +334,7 @@ PreEmbarqueDados TestRelatorioExports::readData()
 void TestRelatorioExports::jsonCarriesWhatThePdfShows()
 {
     QVERIFY(!write(u"PDF"_s).isEmpty());
-    const PageModelPtr pages = m_form->ppRelatorio()->pages();
+    const PageModelPtr pages = m_form->run()->runner()->pages();
     const QJsonObject json = parse(write(u"JSON"_s));
     const QJsonArray products = json.value(u"produtos"_s).toArray();
     QCOMPARE(products.size(), 2);
