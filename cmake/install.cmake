@@ -1,6 +1,6 @@
 # How the project installs as a Debian-style C library: the versioned module, its C header,
-# pkg-config and CMake package files, the host program and the README; and the .deb CPack
-# builds from the same rules (scripts/package).
+# pkg-config and CMake package files, the host program (its demo generator in libexec) and
+# the README; and the .deb CPack builds from the same rules (scripts/package).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -13,9 +13,9 @@ add_library(preembarque::preembarque ALIAS preembarque_module)
 install(TARGETS preembarque_module EXPORT preembarqueTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/src/module/preembarque.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-if(TARGET preembarque_host)
-  install(TARGETS preembarque_host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS preembarque_host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The host program's demo-db runs it; nobody else does.
+install(TARGETS preembarque_demodb RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The .pc file finds its prefix from where it lies, so a tree installed under DESTDIR
@@ -35,7 +35,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/preembarqueConfigVersion.cm
 install(FILES ${CMAKE_BINARY_DIR}/preembarqueConfig.cmake ${CMAKE_BINARY_DIR}/preembarqueConfigVersion.cmake
   DESTINATION ${PE_CMAKE_DIR})
 
-# One .deb: the library, its header and package files, the program. Qt loads the SQLite
+# One .deb: the library, its header and package files, the programs. Qt loads the SQLite
 # driver plugin, the module loads libcups and libxlsxwriter on first use and finds its
 # fonts at run time, so shlibdeps cannot see them.
 set(CPACK_GENERATOR DEB)

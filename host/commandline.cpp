@@ -2,6 +2,7 @@
 #include "commandline.h"
 
 #include "command.h"
+#include "common/moduleerror.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
@@ -82,6 +83,25 @@ QString translated(const QCommandLineParser &parser)
 }
 
 } // namespace
+
+int runCommand(const Command &command, const QStringList &args, void (*showFailure)(const QString &message))
+{
+    try {
+        return command.run(args);
+    } catch (const HelpShown &) {
+        return 0;
+    } catch (const UsageError &e) {
+        QTextStream(stderr) << u"preembarque: "_s << e.message << u"\n"_s << CommandLine::shortUsage(command);
+        return 2;
+    } catch (...) {
+        const QString message = errorMessage(std::current_exception());
+        if (showFailure)
+            showFailure(message);
+        else
+            QTextStream(stderr) << u"preembarque: "_s << message << u"\n"_s;
+        return 1;
+    }
+}
 
 CommandLine::CommandLine(const QString &command)
     : m_command(findCommand(command))

@@ -23,6 +23,13 @@ struct HelpShown
 {
 };
 
+// Runs `command` with `args` (the words after its name) and returns the program's exit
+// code: the command's own; 0 after its help; 2 after a bad command line, which is named
+// on one line followed by the command's usage; 1 after a failure, whose message goes to
+// `showFailure` (by default, one line on standard error).
+int runCommand(const Command &command, const QStringList &args,
+               void (*showFailure)(const QString &message) = nullptr);
+
 class CommandLine
 {
 public:

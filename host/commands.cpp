@@ -13,10 +13,7 @@ const QList<Command> &commands()
 {
     constexpr unsigned SearchTraits = Command::Passwords | Command::Server | Command::Module | Command::Window;
     static const QList<Command> table = {
-        {"demo-db", "CAMINHO [--scale N] [--seed S] [--user U]",
-         "grava um novo banco da planta com dados de demonstração (senhas em PREEMBARQUE_PASSWORD e "
-         "PREEMBARQUE_ROLE_PASSWORD)",
-         runDemoDb, Command::Passwords},
+        demoDbCommand(runDemoDb),
         {"show", "--server S --user U [--company N] [--non-modal]",
          "abre a janela do relatório pelo módulo (senha em PREEMBARQUE_PASSWORD)", runShow,
          Command::Passwords | Command::Server | Command::Module | Command::Report | Command::Window},

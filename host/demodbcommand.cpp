@@ -1,85 +1,79 @@
-// demo-db PATH [--scale N] [--seed S] [--user U]; the passwords come from the environment.
+// The host program's demo-db: finds the demo generator and runs it in this process's place.
 #include "demodbcommand.h"
 
-#include "command.h"
-#include "commandline.h"
 #include "common/moduleerror.h"
 #include "hostsecrets.h"
-#include "plantdb/demogenerator.h"
-#include "plantdb/demosummary.h"
 
-#include <QTextStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
-#include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A secret main took out of the environment at start-up.
-QString requiredEnv(const char *name)
+// Beside this program in a build tree, else in the libexec folder of its installation,
+// found from where this program lies so that a tree installed under DESTDIR or unpacked
+// elsewhere works as well.
+QString generatorPath()
 {
-    const QString value = HostSecrets::value(name);
-    if (value.isEmpty())
-        throw ModuleError(u"defina antes a variável de ambiente "_s + QLatin1StringView(name)
-                          + u" (nenhuma senha é lida da linha de comando)"_s);
-    return value;
+    const QDir here = QFileInfo(QFile::symLinkTarget(u"/proc/self/exe"_s)).absoluteDir();
+    const QString name = QStringLiteral(PREEMBARQUE_DEMODB_NAME);
+    const QStringList places{here.filePath(name),
+                             QDir::cleanPath(here.filePath(QStringLiteral(PREEMBARQUE_BIN_TO_LIBEXEC) + u'/' + name))};
+    for (const QString &path : places) {
+        const QFileInfo file(path);
+        if (file.isFile() && file.isExecutable())
+            return path;
+    }
+    throw ModuleError(u"o programa que grava o banco de demonstração não foi encontrado (%1)"_s.arg(
+        places.join(u", "_s)));
+}
+
+// This process's environment with the passwords main took out of it put back, for the
+// generator alone (it takes them out again first thing).
+QList<QByteArray> generatorEnvironment()
+{
+    QList<QByteArray> entries;
+    for (char **entry = environ; *entry; ++entry)
+        entries << QByteArray(*entry);
+    for (const char *variable : {HostSecrets::UserPasswordVariable, HostSecrets::RolePasswordVariable}) {
+        const QString value = HostSecrets::value(variable);
+        if (!value.isNull())
+            entries << QByteArray(variable) + '=' + value.toLocal8Bit();
+    }
+    return entries;
+}
+
+std::vector<char *> pointers(QList<QByteArray> &words)
+{
+    std::vector<char *> out;
+    for (QByteArray &word : words)
+        out.push_back(word.data());
+    out.push_back(nullptr);
+    return out;
 }
 
 } // namespace
 
 int runDemoDb(const QStringList &args)
 {
-    plantdb::DemoOptions options;
-    QString scale, seed, user;
-    CommandLine line(u"demo-db"_s);
-    line.addPositional(u"CAMINHO"_s, u"o novo arquivo do banco (nunca sobre um arquivo existente)"_s);
-    line.addOption(u"scale"_s, u"o tamanho: 1 são cerca de 1.000 caixas (1 a %1)"_s.arg(plantdb::DemoOptions::MaxScale),
-                   u"N"_s);
-    line.addOption(u"seed"_s, u"a semente dos números aleatórios, para repetir um banco"_s, u"S"_s);
-    line.addOption(u"user"_s, u"o usuário do banco a criar"_s, u"U"_s);
-    line.parse(args);
-    if (line.positionalArguments().isEmpty())
-        throw UsageError{u"falta o CAMINHO do banco"_s};
-    const QString path = line.positionalArguments().first();
-    if (line.isSet(u"scale"_s)) {
-        bool ok = false;
-        const QString value = line.value(u"scale"_s);
-        options.scale = value.toInt(&ok);
-        if (!ok || options.scale < 1 || options.scale > plantdb::DemoOptions::MaxScale)
-            throw UsageError{u"--scale precisa de um número inteiro de 1 a %1, não \"%2\""_s
-                                 .arg(plantdb::DemoOptions::MaxScale)
-                                 .arg(value)};
-    }
-    if (line.isSet(u"seed"_s)) {
-        bool ok = false;
-        options.seed = line.value(u"seed"_s).toULongLong(&ok);
-        if (!ok)
-            throw UsageError{u"--seed precisa de um número inteiro, não \"%1\""_s.arg(line.value(u"seed"_s))};
-    }
-    if (line.isSet(u"user"_s)) {
-        options.user = line.value(u"user"_s);
-        if (options.user.trimmed().isEmpty())
-            throw UsageError{u"--user precisa de um nome de usuário"_s};
-        // Nobody could type such a name at a login, nor pass it in a connection block.
-        if (std::any_of(options.user.cbegin(), options.user.cend(),
-                        [](QChar c) { return c.category() == QChar::Other_Control; }))
-            throw UsageError{u"--user não pode conter caracteres de controle (quebras de linha, tabulações)"_s};
-    }
-    options.path = path;
-    options.password = requiredEnv(HostSecrets::UserPasswordVariable);
-    options.rolePassword = requiredEnv(HostSecrets::RolePasswordVariable);
-    HostSecrets::wipe();
-
-    plantdb::DemoGenerator generator(options);
-    generator.run();
-    QTextStream out(stdout);
-    out << u"Banco da planta gravado: %1 (escala %2, semente %3, %4 linhas)\n"_s.arg(path)
-               .arg(options.scale)
-               .arg(options.seed)
-               .arg(generator.rowCount());
-    out << u"Somente o dono do arquivo pode lê-lo e alterá-lo (modo 0600): ele guarda as senhas e todos os dados da planta.\n"_s;
-    out << plantdb::DemoSummary::describe(path, options.user);
-    return 0;
+    const QByteArray program = QFile::encodeName(generatorPath());
+    QList<QByteArray> words{program};
+    for (const QString &arg : args)
+        words << arg.toLocal8Bit();
+    QList<QByteArray> environment = generatorEnvironment();
+    execve(program.constData(), pointers(words).data(), pointers(environment).data());
+    const int error = errno;
+    for (QByteArray &entry : environment)
+        std::memset(entry.data(), 0, size_t(entry.size()));
+    throw ModuleError(u"não foi possível executar %1: %2"_s.arg(QFile::decodeName(program),
+                                                                  QString::fromLocal8Bit(std::strerror(error))));
 }

@@ -1,7 +1,6 @@
 // The host program `preembarque`: a dispatcher over the subcommands of commands.cpp.
 #include "command.h"
 #include "commandline.h"
-#include "common/moduleerror.h"
 #include "failurebox.h"
 #include "hostsecrets.h"
 #include "hostsession.h"
@@ -19,13 +18,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A bad command line: one line saying what is wrong, then the usage once (the command's own
-// when the command is known).
-int usage(const QString &problem, const Command *command = nullptr)
+// A bad command line before any command is known: one line saying what is wrong, then the
+// program's usage.
+int usage(const QString &problem)
 {
     QTextStream err(stderr);
     err << u"preembarque: "_s << problem << u"\n"_s;
-    err << (command ? CommandLine::shortUsage(*command) : CommandLine::overview());
+    err << CommandLine::overview();
     return 2;
 }
 
@@ -91,16 +90,7 @@ int main(int argc, char **argv)
             HostSecrets::takeFromEnvironment({HostSecrets::RolePasswordVariable, HostSecrets::ServicePasswordVariable});
         if (c.has(Command::Window))
             FailureBox::enable();
-        try {
-            return c.run(args);
-        } catch (const HelpShown &) {
-            return 0;
-        } catch (const UsageError &e) {
-            return usage(e.message, &c);
-        } catch (...) {
-            printError(errorMessage(std::current_exception()));
-            return 1;
-        }
+        return runCommand(c, args, printError);
     }
     return usage(u"comando desconhecido: "_s + name);
 }

@@ -48,33 +48,34 @@ int digitCount(i128 v)
     return n;
 }
 
-} // namespace
+// A number's text as its significant digits (no leading zeros) and how many of them are
+// fraction digits: the value is digits * 10^-scale.
+struct DigitText
+{
+    bool negative = false;
+    QVarLengthArray<char, 64> digits;
+    qint64 scale = 0;
+};
 
-static_assert(sizeof(__int128) == 16);
-
-bool Decimal::fromString(QStringView text, Decimal &out, QChar decimalSeparator)
+// Reads "[-+]digits[.digits][E[-+]exponent]", the separator or a dot before the fraction.
+bool readDigitText(QStringView text, QChar decimalSeparator, DigitText &out)
 {
     text = text.trimmed();
     qsizetype i = 0;
-    bool negative = false;
     if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
+        out.negative = text[i] == QLatin1Char('-');
         ++i;
     }
-    // The significant digits (no leading zeros) and how many of the text's digits were
-    // fraction digits; the value is digits * 10^-scale.
-    QVarLengthArray<char, 64> digits;
-    qint64 scale = 0;
     bool anyDigit = false;
     bool inFraction = false;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isDigit() && c.unicode() < 128) {
             anyDigit = true;
-            if (!digits.isEmpty() || c != QLatin1Char('0'))
-                digits.append(char(c.unicode()));
+            if (!out.digits.isEmpty() || c != QLatin1Char('0'))
+                out.digits.append(char(c.unicode()));
             if (inFraction)
-                ++scale;
+                ++out.scale;
         } else if (!inFraction && (c == decimalSeparator || c == QLatin1Char('.'))) {
             inFraction = true;
         } else {
@@ -86,62 +87,77 @@ bool Decimal::fromString(QStringView text, Decimal &out, QChar decimalSeparator)
     if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         bool ok = false;
         const int exponent = text.mid(i + 1).toInt(&ok);
-        if (!ok || std::abs(exponent) > MaxExponent)
+        if (!ok || std::abs(exponent) > Decimal::MaxExponent)
             return false;
-        scale -= exponent;
+        out.scale -= exponent;
         i = text.size();
     }
-    if (i != text.size())
-        return false;
+    return i == text.size();
+}
 
-    if (digits.isEmpty()) {
+// More places than the type holds: rounds to MaxScale places, exactly, half away from zero.
+void roundToMaxScale(DigitText &t)
+{
+    const qint64 drop = t.scale - Decimal::MaxScale;
+    t.scale = Decimal::MaxScale;
+    if (drop > t.digits.size()) {
+        t.digits.clear();
+        return;
+    }
+    const bool up = t.digits[t.digits.size() - drop] >= '5';
+    t.digits.resize(t.digits.size() - drop);
+    if (!up)
+        return;
+    qsizetype k = t.digits.size() - 1;
+    for (; k >= 0 && t.digits[k] == '9'; --k)
+        t.digits[k] = '0';
+    if (k >= 0)
+        ++t.digits[k];
+    else
+        t.digits.insert(t.digits.cbegin(), '1');
+}
+
+// Brings a nonzero value to a scale of 0 or more; false when it then needs more than
+// MaxDigits digits.
+bool fitDigits(DigitText &t)
+{
+    // Trailing zeros of the fraction can go without changing the value.
+    while (t.digits.size() > Decimal::MaxDigits && t.scale > 0 && t.digits.last() == '0') {
+        t.digits.removeLast();
+        --t.scale;
+    }
+    if (t.scale < 0) {
+        if (t.digits.size() - t.scale > Decimal::MaxDigits)
+            return false;
+        t.digits.insert(t.digits.end(), qsizetype(-t.scale), '0');
+        t.scale = 0;
+    }
+    return t.digits.size() <= Decimal::MaxDigits;
+}
+
+} // namespace
+
+static_assert(sizeof(__int128) == 16);
+
+bool Decimal::fromString(QStringView text, Decimal &out, QChar decimalSeparator)
+{
+    DigitText t;
+    if (!readDigitText(text, decimalSeparator, t))
+        return false;
+    if (t.scale > MaxScale)
+        roundToMaxScale(t);
+    if (t.digits.isEmpty()) {
         out.m_unscaled = 0;
-        out.m_scale = int(std::clamp<qint64>(scale, 0, MaxScale));
+        out.m_scale = int(std::clamp<qint64>(t.scale, 0, MaxScale));
         return true;
     }
-    // More places than the type holds: round to MaxScale places, exactly.
-    if (scale > MaxScale) {
-        const qint64 drop = scale - MaxScale;
-        scale = MaxScale;
-        if (drop > digits.size()) {
-            digits.clear();
-        } else {
-            const bool up = digits[digits.size() - drop] >= '5';
-            digits.resize(digits.size() - drop);
-            if (up) {
-                qsizetype k = digits.size() - 1;
-                for (; k >= 0 && digits[k] == '9'; --k)
-                    digits[k] = '0';
-                if (k >= 0)
-                    ++digits[k];
-                else
-                    digits.insert(digits.cbegin(), '1');
-            }
-        }
-        if (digits.isEmpty()) {
-            out.m_unscaled = 0;
-            out.m_scale = MaxScale;
-            return true;
-        }
-    }
-    // Trailing zeros of the fraction can go without changing the value.
-    while (digits.size() > MaxDigits && scale > 0 && digits.last() == '0') {
-        digits.removeLast();
-        --scale;
-    }
-    if (scale < 0) {
-        if (digits.size() - scale > MaxDigits)
-            return false;
-        digits.insert(digits.end(), qsizetype(-scale), '0');
-        scale = 0;
-    }
-    if (digits.size() > MaxDigits)
+    if (!fitDigits(t))
         return false;
     i128 unscaled = 0;
-    for (const char d : digits)
+    for (const char d : t.digits)
         unscaled = unscaled * 10 + (d - '0');
-    out.m_unscaled = negative ? -unscaled : unscaled;
-    out.m_scale = int(scale);
+    out.m_unscaled = t.negative ? -unscaled : unscaled;
+    out.m_scale = int(t.scale);
     return true;
 }
 

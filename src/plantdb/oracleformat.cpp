@@ -2,6 +2,7 @@
 // behaves like Oracle's NUMBER rather than like binary floating point.
 #include "plantdb/oracleformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -152,120 +153,150 @@ QString plainText(const Decimal &d, QChar decimal)
     return out;
 }
 
-std::optional<QString> withModel(Decimal d, QStringView model, const NlsSettings &nls)
+// A TO_CHAR number model read into its parts: the FM prefix, the elements before and
+// after the decimal element, and how many digit positions each side has.
+struct NumberModel
 {
     bool fm = false;
-    if (model.size() >= 2 && model.left(2).compare(u"FM", Qt::CaseInsensitive) == 0) {
-        fm = true;
-        model = model.mid(2);
-    }
     QString intPart;
     QString fracPart;
     bool seenDecimal = false;
+    QChar decimalChar;
+    qsizetype width = 0;  // of the '#' text an overflow gives
+    int intDigits = 0;
+    int fracDigits = 0;
+};
+
+bool isDigitElement(QChar c)
+{
+    return c == QLatin1Char('9') || c == QLatin1Char('0');
+}
+
+int digitElements(const QString &part)
+{
+    return int(std::count_if(part.begin(), part.end(), isDigitElement));
+}
+
+QChar groupText(QChar element, const NlsSettings &nls)
+{
+    return element == QLatin1Char('G') ? nls.group : QLatin1Char(',');
+}
+
+std::optional<NumberModel> parseNumberModel(QStringView model, const NlsSettings &nls)
+{
+    NumberModel m;
+    if (model.size() >= 2 && model.left(2).compare(u"FM", Qt::CaseInsensitive) == 0) {
+        m.fm = true;
+        model = model.mid(2);
+    }
     for (const QChar c : model) {
         const QChar u = c.toUpper();
         if (u == QLatin1Char('D') || u == QLatin1Char('.')) {
-            if (seenDecimal)
+            if (m.seenDecimal)
                 return std::nullopt;
-            seenDecimal = true;
+            m.seenDecimal = true;
             continue;
         }
-        if (u != QLatin1Char('9') && u != QLatin1Char('0') && u != QLatin1Char('G')
-            && u != QLatin1Char(','))
+        if (!isDigitElement(u) && u != QLatin1Char('G') && u != QLatin1Char(','))
             return std::nullopt;
-        (seenDecimal ? fracPart : intPart) += u;
+        (m.seenDecimal ? m.fracPart : m.intPart) += u;
     }
     // The decimal element itself, as written in the model.
-    QChar decimalChar = nls.decimal;
-    if (seenDecimal) {
-        const qsizetype at = model.indexOf(QLatin1Char('.'));
-        if (at >= 0)
-            decimalChar = QLatin1Char('.');
-    }
-    const qsizetype width = model.size() + 1;
-    const QString overflow(width, QLatin1Char('#'));
-    if (!d.finite)
-        return overflow;
+    m.decimalChar = m.seenDecimal && model.contains(QLatin1Char('.')) ? QLatin1Char('.') : nls.decimal;
+    m.width = model.size() + 1;
+    m.intDigits = digitElements(m.intPart);
+    m.fracDigits = digitElements(m.fracPart);
+    return m;
+}
 
-    int fracDigits = 0;
-    for (const QChar c : fracPart)
-        fracDigits += c == QLatin1Char('9') || c == QLatin1Char('0');
-    int intDigits = 0;
-    for (const QChar c : intPart)
-        intDigits += c == QLatin1Char('9') || c == QLatin1Char('0');
-
-    d.roundTo(fracDigits);
-    const std::string digits = d.integerDigits();
-    if (int(digits.size()) > intDigits)
-        return overflow;
-
-    // Integer part, right-aligned; a '0' in the model forces digits from there on.
+// The integer part, right-aligned; a '0' in the model forces digits from there on.
+QString integerText(const NumberModel &m, const std::string &digits, const NlsSettings &nls)
+{
     const int firstForced = [&] {
         int pos = 0;
-        for (const QChar c : intPart) {
+        for (const QChar c : m.intPart) {
             if (c == QLatin1Char('0'))
                 return pos;
             if (c == QLatin1Char('9'))
                 ++pos;
         }
-        return intDigits;
+        return m.intDigits;
     }();
-    const int firstDigitPos = intDigits - int(digits.size());
+    const int firstDigitPos = m.intDigits - int(digits.size());
     QString body;
     int pos = 0;
     bool shown = false;
-    for (const QChar c : intPart) {
-        if (c == QLatin1Char('9') || c == QLatin1Char('0')) {
-            if (pos >= firstDigitPos) {
-                body += QLatin1Char(digits[size_t(pos - firstDigitPos)]);
-                shown = true;
-            } else if (pos >= firstForced) {
-                body += QLatin1Char('0');
-                shown = true;
-            } else {
-                body += QLatin1Char(' ');
-            }
-            ++pos;
-        } else {
-            body += shown ? (c == QLatin1Char('G') ? nls.group : QLatin1Char(',')) : QLatin1Char(' ');
+    for (const QChar c : m.intPart) {
+        if (!isDigitElement(c)) {
+            body += shown ? groupText(c, nls) : QLatin1Char(' ');
+            continue;
         }
+        if (pos >= firstDigitPos) {
+            body += QLatin1Char(digits[size_t(pos - firstDigitPos)]);
+            shown = true;
+        } else if (pos >= firstForced) {
+            body += QLatin1Char('0');
+            shown = true;
+        } else {
+            body += QLatin1Char(' ');
+        }
+        ++pos;
     }
     // A zero with neither a forced digit nor decimals still shows one '0'.
-    if (!shown && fracDigits == 0 && intDigits > 0) {
+    if (!shown && m.fracDigits == 0 && m.intDigits > 0) {
         const qsizetype last = body.lastIndexOf(QLatin1Char(' '));
         if (last >= 0)
             body[last] = QLatin1Char('0');
     }
-    if (seenDecimal) {
-        QString frac;
-        int i = 0;
-        for (const QChar c : fracPart) {
-            if (c == QLatin1Char('9') || c == QLatin1Char('0'))
-                frac += QLatin1Char(d.fractionDigit(i++));
-            else
-                frac += c == QLatin1Char('G') ? nls.group : QLatin1Char(',');
+    return body;
+}
+
+// The decimal element and the digits after it.
+QString fractionText(const NumberModel &m, const Decimal &d, const NlsSettings &nls)
+{
+    QString frac;
+    int i = 0;
+    for (const QChar c : m.fracPart)
+        frac += isDigitElement(c) ? QLatin1Char(d.fractionDigit(i++)) : groupText(c, nls);
+    if (m.fm) {
+        // FM drops trailing zeros that stand on '9' positions.
+        qsizetype n = frac.size();
+        qsizetype k = m.fracPart.size();
+        while (n > 0 && k > 0 && m.fracPart.at(k - 1) == QLatin1Char('9')
+               && frac.at(n - 1) == QLatin1Char('0')) {
+            --n;
+            --k;
         }
-        if (fm) {
-            // FM drops trailing zeros that stand on '9' positions.
-            qsizetype n = frac.size();
-            qsizetype m = fracPart.size();
-            while (n > 0 && m > 0 && fracPart.at(m - 1) == QLatin1Char('9')
-                   && frac.at(n - 1) == QLatin1Char('0')) {
-                --n;
-                --m;
-            }
-            frac.truncate(n);
-        }
-        body += decimalChar + frac;
+        frac.truncate(n);
     }
-    QString out = QLatin1Char(' ') + body;
+    return m.decimalChar + frac;
+}
+
+std::optional<QString> withModel(Decimal d, QStringView modelText, const NlsSettings &nls)
+{
+    const std::optional<NumberModel> model = parseNumberModel(modelText, nls);
+    if (!model)
+        return std::nullopt;
+    const NumberModel &m = *model;
+    const QString overflow(m.width, QLatin1Char('#'));
+    if (!d.finite)
+        return overflow;
+    d.roundTo(m.fracDigits);
+    const std::string digits = d.integerDigits();
+    if (int(digits.size()) > m.intDigits)
+        return overflow;
+
+    QString out = QLatin1Char(' ') + integerText(m, digits, nls);
+    if (m.seenDecimal)
+        out += fractionText(m, d, nls);
+    // The sign takes the blank just before the first character shown.
     if (d.negative) {
         qsizetype first = 0;
         while (first < out.size() && out.at(first) == QLatin1Char(' '))
             ++first;
         out[first - 1] = QLatin1Char('-');
     }
-    if (fm)
+    if (m.fm)
         out = out.trimmed();
     return out;
 }

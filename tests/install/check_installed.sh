@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks an installed tree (a DESTDIR root or an unpacked .deb) as a packager and a host
 # would use it: the files in the GNU directories, the versioned SONAME, a C host built with
-# pkg-config and one built with the CMake package, each connecting to a demo database.
+# pkg-config and one built with the CMake package, each connecting to a demo database that
+# the installed program's demo-db wrote through its generator in libexec.
 # Usage: check_installed.sh ROOT PREFIX SCRATCH
 set -euo pipefail
 root=$1 prefix=$2 scratch=$3
@@ -13,15 +14,16 @@ fail() { echo "check_installed: $*" >&2; exit 1; }
 pc=$(find "$top" -name preembarque.pc -path '*/pkgconfig/*' | head -n1)
 [ -n "$pc" ] || fail "no preembarque.pc under $top"
 libdir=$(dirname "$(dirname "$pc")")
-for f in "$top/bin/preembarque" "$top/include/preembarque.h" "$libdir/libpreembarque.so.1" \
-         "$libdir/libpreembarque.so" "$libdir/cmake/preembarque/preembarqueConfig.cmake" \
+for f in "$top/bin/preembarque" "$top/libexec/preembarque-demodb" "$top/include/preembarque.h" \
+         "$libdir/libpreembarque.so.1" "$libdir/libpreembarque.so" "$libdir/cmake/preembarque/preembarqueConfig.cmake" \
          "$libdir/cmake/preembarque/preembarqueConfigVersion.cmake" \
          "$libdir/cmake/preembarque/preembarqueTargets.cmake" "$top/share/doc/preembarque/README.md"; do
   [ -e "$f" ] || fail "missing ${f#"$root"}"
 done
 soname=$(readelf -d "$libdir/libpreembarque.so.1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libpreembarque.so.1 ] || fail "SONAME is '$soname'"
-if readelf -d "$libdir/libpreembarque.so.1" "$top/bin/preembarque" | grep -q 'R\(UN\)\?PATH'; then
+if readelf -d "$libdir/libpreembarque.so.1" "$top/bin/preembarque" "$top/libexec/preembarque-demodb" \
+  | grep -q 'R\(UN\)\?PATH'; then
   fail "an installed file keeps a build-tree RPATH"
 fi
 

@@ -1,4 +1,5 @@
-// The host program's demo-db command: exit codes, refusals and the summary it prints.
+// The host program's demo-db command: exit codes, refusals, the summary it prints, and the
+// generator program that runs it.
 #include "plantfixture.h"
 
 #include <QProcess>
@@ -19,7 +20,8 @@ private:
         QString err;
     };
 
-    Outcome run(const QStringList &args, bool withPasswords = true)
+    Outcome run(const QStringList &args, bool withPasswords = true,
+                const QString &program = QStringLiteral(PREEMBARQUE_HOST_PATH))
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -30,7 +32,7 @@ private:
             env.insert(u"PREEMBARQUE_ROLE_PASSWORD"_s, randomSecret());
         }
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(PREEMBARQUE_HOST_PATH), args);
+        p.start(program, args);
         p.waitForFinished(60000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
@@ -100,6 +102,21 @@ private Q_SLOTS:
         const Outcome missingFolder = run({u"demo-db"_s, dir.filePath(u"no/such/plant.db"_s)});
         QCOMPARE(missingFolder.code, 1);
         QVERIFY2(missingFolder.err.contains(u"a pasta não existe"_s), qPrintable(missingFolder.err));
+    }
+
+    // The host program hands the command to the demo generator beside it (or in libexec,
+    // tst_install): a host copied away from it says so and writes nothing.
+    void hostWithoutTheGeneratorSaysSo()
+    {
+        const QString host = dir.filePath(u"preembarque"_s);
+        QVERIFY(QFile::copy(QStringLiteral(PREEMBARQUE_HOST_PATH), host));
+        const QString path = dir.filePath(u"alone.db"_s);
+        const Outcome o = run({u"demo-db"_s, path}, true, host);
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.err.startsWith(u"preembarque: o programa que grava o banco de demonstração não foi encontrado"_s),
+                 qPrintable(o.err));
+        QVERIFY2(o.err.contains(dir.filePath(u"preembarque-demodb"_s)), qPrintable(o.err));
+        QVERIFY(!QFile::exists(path));
     }
 };
 

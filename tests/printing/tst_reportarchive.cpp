@@ -9,14 +9,13 @@
 #include "printing/reportline.h"
 #include "printing/reportshape.h"
 
-#include <QDataStream>
+#include <QtEndian>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
-#include <bit>
 #include <functional>
 #include <limits>
 #include <zlib.h>
@@ -54,55 +53,14 @@ QByteArray alteredArchive(Change change)
     return ReportArchive::toBytes(m);
 }
 
-// The first version's file, written field by field as it was: one payload with every
-// table and page, and its CRC-16.
-QByteArray version1Bytes(const PageModel &m)
+// A first-version file of sampleModel(), as that version's writer wrote it: one payload
+// with every table and page, and its CRC-16.
+QByteArray version1Bytes()
 {
-    const auto putF = [](QDataStream &s, float v) { s << std::bit_cast<quint32>(v); };
-    QByteArray payload;
-    QDataStream s(&payload, QIODevice::WriteOnly);
-    s.setVersion(QDataStream::Qt_6_4);
-    s << m.pageSize().width() << m.pageSize().height() << m.documentName();
-    s << quint32(m.fonts().size());
-    for (const FontDescription &f : m.fonts())
-        s << f.family << f.pointSize << f.bold << f.italic << f.ascent << f.descent << f.lineHeight;
-    s << quint32(m.textStyles().size());
-    for (const TextStyle &t : m.textStyles())
-        s << t.font << t.color << t.clip;
-    s << quint32(m.pens().size());
-    for (const PenStyle &p : m.pens()) {
-        s << p.color;
-        putF(s, p.width);
-    }
-    s << quint32(m.fills().size());
-    for (const FillStyle &f : m.fills()) {
-        s << f.penColor;
-        putF(s, f.penWidth);
-        s << f.brushColor << f.filled;
-    }
-    s << quint32(m.outline().size());
-    for (const OutlineNode &n : m.outline())
-        s << quint8(n.kind) << n.title << qint32(n.page) << n.y << qint32(n.parent);
-    s << quint32(m.pageCount());
-    for (int i = 0; i < m.pageCount(); ++i) {
-        const PageData &p = m.page(i);
-        s << p.pool << quint32(p.items.size());
-        for (const Primitive &it : p.items) {
-            for (const float v : {it.x, it.y, it.w, it.h})
-                putF(s, v);
-            s << it.style << it.kind << it.flags << it.data;
-        }
-        s << quint32(p.lines.size());
-        for (const TextLine &l : p.lines) {
-            s << l.offset << l.length << l.last;
-            putF(s, l.dx);
-        }
-    }
-    QByteArray out;
-    QDataStream o(&out, QIODevice::WriteOnly);
-    o.setVersion(QDataStream::Qt_6_4);
-    o << quint32(0x50455241) << quint16(1) << payload << quint16(qChecksum(payload));
-    return out;
+    QFile file(QStringLiteral(PE_ARCHIVE_V1_PATH));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", PE_ARCHIVE_V1_PATH);
+    return file.readAll();
 }
 
 // The second version's file: as the current one, but its tables end at the outline, without
@@ -289,9 +247,11 @@ void TestReportArchive::unwritablePathReportsTheFileError()
 void TestReportArchive::firstVersionArchivesStillOpen()
 {
     const PageModelPtr original = sampleModel();
+    const QByteArray version1 = version1Bytes();
+    QCOMPARE(qFromBigEndian<quint16>(version1.constData() + 4), quint16(1));
     QTemporaryDir dir;
     const QString path = dir.filePath(u"old.raf"_s);
-    writeFile(path, version1Bytes(*original));
+    writeFile(path, version1);
     // Without the title and the outline the file does not hold.
     PageModel expected = *original;
     expected.setTitle(QString());
@@ -299,13 +259,13 @@ void TestReportArchive::firstVersionArchivesStillOpen()
     QVERIFY(ReportArchive::load(path) == expected);
     const PageModelPtr opened = ReportArchive::open(path);
     QVERIFY(*opened == expected);
-    QVERIFY(ReportArchive::fromBytes(version1Bytes(*original)) == expected);
+    QVERIFY(ReportArchive::fromBytes(version1) == expected);
 
     // Its checks hold as they did.
-    QByteArray damaged = version1Bytes(*original);
+    QByteArray damaged = version1;
     damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x5a);
     QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::fromBytes(damaged));
-    QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::fromBytes(version1Bytes(*original).chopped(1)));
+    QVERIFY_THROWS_EXCEPTION(ModuleError, ReportArchive::fromBytes(version1.chopped(1)));
 }
 
 // Earlier archives titled their outline with the engine's internal names ("Report", a
@@ -317,7 +277,7 @@ void TestReportArchive::earlierVersionsOpenWithoutTheirOutline_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("outlineVisible");
     const PageModelPtr original = sampleModel();
-    QTest::addRow("version 1") << version1Bytes(*original) << u"Report"_s << false;
+    QTest::addRow("version 1") << version1Bytes() << u"Report"_s << false;
     QTest::addRow("version 2") << version2Bytes(*original) << u"Report"_s << false;
     QTest::addRow("current") << ReportArchive::toBytes(*original) << u"Relatório de teste"_s << true;
 }
