@@ -12,6 +12,7 @@
 #include "printing/querypipeline.h"
 #include "printing/report.h"
 #include "printing/reportoutputsettings.h"
+#include "printing/reportrunner.h"
 #include "reports/preembarquedados.h"
 #include "reports/preembarquequeries.h"
 #include "reports/relatoriojsonexport.h"
@@ -99,6 +100,7 @@ QString RelatorioPreEmbarqueRun::title()
 }
 
 Report *RelatorioPreEmbarqueRun::ppRelatorio() const { return m_report->ppRelatorio(); }
+ReportRunner *RelatorioPreEmbarqueRun::runner() const { return m_report->runner(); }
 RelatorioHandlers *RelatorioPreEmbarqueRun::handlers() const { return m_report->handlers(); }
 
 void RelatorioPreEmbarqueRun::openLists()
@@ -172,9 +174,9 @@ PrintOutcome RelatorioPreEmbarqueRun::printReport(const ShippingSelection &selec
     report->printRequest().outlineTitles = std::move(titles);
     const bool dialog = std::exchange(report->output().showPrintDialog, false);
     const auto restore = qScopeGuard([report, dialog] { report->output().showPrintDialog = dialog; });
-    report->printToDevices();
-    m_lastRun.pages = report->pages() ? report->pages()->pageCount() : 0;
-    return report->printOutcome();
+    runner()->printToDevices();
+    m_lastRun.pages = runner()->pages() ? runner()->pages()->pageCount() : 0;
+    return runner()->printOutcome();
 }
 
 void RelatorioPreEmbarqueRun::writeReport(const ShippingSelection &selection, const QString &deviceType,
@@ -199,7 +201,7 @@ void RelatorioPreEmbarqueRun::writeReport(const ShippingSelection &selection, co
         report->setDeviceType(u"PDF"_s);
         report->output().textFileName = fileName;
         // generate() reports the pages laid out.
-        const PageModelPtr pages = report->generate();
+        const PageModelPtr pages = runner()->generate();
         m_lastRun.pages = pages->pageCount();
         RelatorioPdfExport::write(*pages, report->printRequest().outlineTitles, path);
         break;
@@ -207,8 +209,8 @@ void RelatorioPreEmbarqueRun::writeReport(const ShippingSelection &selection, co
     case FileDevice::Archive:
         report->setDeviceType(u"Archive"_s);
         report->output().archiveFileName = fileName;
-        report->printToDevices();
-        m_lastRun.pages = report->pages() ? report->pages()->pageCount() : 0;
+        runner()->printToDevices();
+        m_lastRun.pages = runner()->pages() ? runner()->pages()->pageCount() : 0;
         break;
     case FileDevice::Json:
         RelatorioJsonExport::write(PreEmbarqueDados::read(*m_queries, selection), path);

@@ -4,7 +4,7 @@
 // buttons and the windowless exports drive the same run.
 #pragma once
 
-#include "printing/printerdevice.h"
+#include "printing/printrequest.h"
 
 #include <QString>
 #include <memory>
@@ -19,6 +19,7 @@ class QueryPipeline;
 class RelatorioHandlers;
 class RelatorioPreEmbarque;
 class Report;
+class ReportRunner;
 struct ShippingSelection;
 
 class RelatorioPreEmbarqueRun
@@ -37,6 +38,8 @@ public:
     ClientDataSet *cds_Destino() const { return m_cdsDestino.get(); }
     PreEmbarqueQueries *queries() const { return m_queries.get(); }
     Report *ppRelatorio() const;
+    // The run of ppRelatorio that lays it out and sends it to its device.
+    ReportRunner *runner() const;
     // The band handlers with newTipo and oldTipo.
     RelatorioHandlers *handlers() const;
 

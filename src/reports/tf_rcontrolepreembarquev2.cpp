@@ -6,6 +6,7 @@
 #include "framework/errordisplay.h"
 #include "framework/tcf_preview7.h"
 #include "printing/report.h"
+#include "printing/reportrunner.h"
 #include "reports/preembarquequeries.h"
 #include "reports/relatoriopreembarquerun.h"
 #include "session/sessionqueries.h"
@@ -104,8 +105,8 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject *Sender)
     if (Sender == B_Imprime()) {
         setStatusText({});
         ppRelatorio()->setDeviceType(u"Printer"_s);
-        if (runWithProgress([this] { ppRelatorio()->print(); }))
-            setStatusText(ppRelatorio()->printOutcome().notice);
+        if (runWithProgress([this] { m_run->runner()->print(); }))
+            setStatusText(m_run->runner()->printOutcome().notice);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "printing/pagemodel.h"
 #include "printing/printerdevice.h"
 #include "printing/report.h"
+#include "printing/reportrunner.h"
 #include "printing/reportarchive.h"
 #include "printing/tppviewer.h"
 #include "reports/relatoriohandlers.h"
@@ -157,7 +158,7 @@ void TestRControlePreEmbarqueV2::previewDrivenByTheUser()
         QTRY_VERIFY(preview->Executed());
         // The first page shows at once; the others follow on the event loop.
         QTRY_VERIFY(preview->ppViewer1()->pagesComplete());
-        const PageModelPtr pages = m_form->ppRelatorio()->pages();
+        const PageModelPtr pages = preview->runner()->pages();
         pagesSeen = pages->pageCount();
         title = pages->texts(0).value(3).text;
         QTest::mouseClick(preview->SpeedButton5(), Qt::LeftButton);
@@ -221,7 +222,7 @@ void TestRControlePreEmbarqueV2::writeReportToFiles()
         const PageModel model = ReportArchive::load(file);
         QCOMPARE(model.pageCount(), pages);
     }
-    QCOMPARE(m_form->ppRelatorio()->pages()->pageCount(), pages);
+    QCOMPARE(m_form->run()->runner()->pages()->pageCount(), pages);
     QVERIFY(!m_form->isVisible());
 }
 

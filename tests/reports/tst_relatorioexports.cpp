@@ -11,6 +11,7 @@
 #include "printing/pagemodel.h"
 #include "printing/printerdevice.h"
 #include "printing/report.h"
+#include "printing/reportrunner.h"
 #include "printing/tppviewer.h"
 #include "reports/preembarquedados.h"
 #include "reports/preembarquequeries.h"
@@ -335,7 +336,7 @@ PreEmbarqueDados TestRelatorioExports::readData()
 void TestRelatorioExports::jsonCarriesWhatThePdfShows()
 {
     QVERIFY(!write(u"PDF"_s).isEmpty());
-    const PageModelPtr pages = m_run->ppRelatorio()->pages();
+    const PageModelPtr pages = m_run->runner()->pages();
     const QJsonObject json = parse(write(u"JSON"_s));
     const QJsonArray products = json.value(u"produtos"_s).toArray();
     QCOMPARE(products.size(), 2);
