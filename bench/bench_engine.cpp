@@ -18,6 +18,7 @@
 #include "printing/reportfonts.h"
 #include "printing/reportgroup.h"
 #include "printing/reportline.h"
+#include "printing/reportrunner.h"
 #include "printing/reportshape.h"
 #include "printing/reportsubreport.h"
 #include "printing/reportsystemvariable.h"
@@ -53,6 +54,7 @@ ReportDBText *text(ReportBand *band, const QString &field, double x, double y, d
 struct Bench
 {
     Report report;
+    ReportRunner runner{report};
     MemoryPipeline groups;
     MemoryPipeline records;
 
@@ -307,7 +309,7 @@ int main(int argc, char **argv)
         const qint64 before = residentKb();
         resetPeakResident();
         Stopwatch clock;
-        bench.report.generate();
+        bench.runner.generate();
         const double seconds = clock.seconds();
         QTextStream(stdout) << QString::number(seconds, 'f', 6) << ' ' << (peakResidentKb() - before) << '\n';
         return 0;
@@ -324,11 +326,11 @@ int main(int argc, char **argv)
     }
 
     Bench bench(pagesWanted);
-    bench.report.generate();  // measures the texts and loads the fonts
+    bench.runner.generate();  // measures the texts and loads the fonts
     if (argc > 3 && qstrcmp(argv[3], "layout") == 0) {
         // Profiling aid: layout only.
         for (int i = 0; i < 5; ++i)
-            bench.report.generate();
+            bench.runner.generate();
         return 0;
     }
     Samples warm;
@@ -336,13 +338,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < kRuns; ++i) {
         model.reset();
         Stopwatch clock;
-        model = bench.report.generate();
+        model = bench.runner.generate();
         warm.add(clock.seconds());
     }
     const int pages = model->pageCount();
-    bench.report.setMergesLinesForTesting(false);
-    const int pieceLines = lineCount(*bench.report.generate());
-    bench.report.setMergesLinesForTesting(true);
+    bench.runner.setLayoutOptions({.mergeLines = false});
+    const int pieceLines = lineCount(*bench.runner.generate());
+    bench.runner.setLayoutOptions({.mergeLines = true});
 
     Samples pdf, floorPdf, pdfRatio;
     const double pdfPxPerMm = 1200 / 25.4;

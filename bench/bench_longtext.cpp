@@ -10,6 +10,7 @@
 #include "printing/pdfdevice.h"
 #include "printing/report.h"
 #include "printing/reportarchive.h"
+#include "printing/reportrunner.h"
 #include "printing/textmeasurer.h"
 #include "reports/relatoriolayout.h"
 
@@ -58,8 +59,9 @@ void measure(const QString &name, const QString &code, const QString &type, cons
     Samples layout, pdf, archive;
     for (int run = 0; run < kRuns; ++run) {
         LongTextReport r(code, type);
+        ReportRunner runner(r.report);
         Stopwatch clock;
-        const PageModelPtr pages = r.report.generate();
+        const PageModelPtr pages = runner.generate();
         layout.add(clock.seconds());
         Stopwatch pdfClock;
         PdfDevice::write(*pages, dir + u"/long.pdf"_s);

@@ -15,7 +15,9 @@
 #include "printing/printerdevice.h"
 #include "printing/report.h"
 #include "printing/reportlayout.h"
+#include "printing/reportrunner.h"
 #include "printing/tppviewer.h"
+#include "reports/relatoriopreembarquerun.h"
 #include "reports/tdblookupcombobox.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
 #include "session/tglobal_library.h"
@@ -154,7 +156,7 @@ int main(int argc, char **argv)
             form.B_Imprime()->click();
             if (!failure.isEmpty())
                 throw ModuleError(failure);
-            printerGrowth.add(double(peakResidentKb() - baseline) / report->pages()->pageCount());
+            printerGrowth.add(double(peakResidentKb() - baseline) / form.run()->runner()->pages()->pageCount());
         }
 
         const QString b = u"preview"_s;

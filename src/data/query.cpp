@@ -169,6 +169,19 @@ void Query::takeRow(QList<QVariant> &values)
     next();
 }
 
+Query::Rows Query::readAll()
+{
+    Rows out;
+    for (int i = 0; i < fieldCount(); ++i)
+        out.fields << fieldName(i);
+    while (!eof()) {
+        QVariantList row;
+        takeRow(row);
+        out.rows.append(std::move(row));
+    }
+    return out;
+}
+
 bool Query::eof() const
 {
     return !m_d || m_d->eof;

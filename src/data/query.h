@@ -56,6 +56,13 @@ public:
     // Hands the current row's values over to `values` and moves on as next() does: for
     // readers that keep every row. Nothing when eof().
     void takeRow(QList<QVariant> &values);
+    // The column names and every row from the current one to the end.
+    struct Rows
+    {
+        QStringList fields;
+        QList<QVariantList> rows;
+    };
+    Rows readAll();
 
     int fieldCount() const;
     QString fieldName(int index) const;

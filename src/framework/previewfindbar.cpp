@@ -3,7 +3,7 @@
 
 #include "framework/errordisplay.h"
 
-#include "printing/report.h"
+#include "printing/progressivelayout.h"
 #include "printing/reportoutputsettings.h"
 #include "printing/tppviewer.h"
 
@@ -103,7 +103,7 @@ PreviewFindBar::PreviewFindBar(TppViewer *viewer, QWidget *parent)
     connect(m_accents, &QCheckBox::toggled, this, restart);
     // New pages: the match shown no longer counts, and a report may turn search off.
     connect(m_viewer, &TppViewer::pagesChanged, this, [this] {
-        const bool enabled = !m_viewer->report() || m_viewer->report()->output().textSearchEnabled;
+        const bool enabled = m_viewer->outputSettings().textSearchEnabled;
         for (QAction *a : {m_openAction, m_nextAction, m_previousAction})
             a->setEnabled(enabled);
         if (!enabled)
@@ -116,9 +116,7 @@ void PreviewFindBar::open()
 {
     if (!m_openAction->isEnabled())
         return;
-    const Report *report = m_viewer->report();
-    m_text->setPlaceholderText(report ? report->output().defaultSearchText
-                                      : ReportOutputSettings().defaultSearchText);
+    m_text->setPlaceholderText(m_viewer->outputSettings().defaultSearchText);
     show();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
@@ -185,8 +183,8 @@ bool PreviewFindBar::search(bool forward)
     collect();
     qsizetype index = nextIndex();
     // Pages still being laid out may hold the next match: lay out the rest first.
-    if ((index < 0 || !forward) && !m_viewer->pagesComplete() && m_viewer->report()) {
-        m_viewer->report()->generateUntil(std::numeric_limits<int>::max());
+    if ((index < 0 || !forward) && !m_viewer->pagesComplete() && m_viewer->layout()) {
+        m_viewer->layout()->layOutUntil(std::numeric_limits<int>::max());
         collect();
         index = nextIndex();
     }

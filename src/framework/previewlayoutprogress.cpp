@@ -1,7 +1,7 @@
 // The preview's layout progress strip.
 #include "framework/previewlayoutprogress.h"
 
-#include "printing/report.h"
+#include "printing/progressivelayout.h"
 #include "printing/tppviewer.h"
 
 #include <QHBoxLayout>
@@ -42,15 +42,15 @@ PreviewLayoutProgress::PreviewLayoutProgress(TppViewer *viewer, QWidget *parent)
 
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_report && m_report->isGenerating()) {
+        if (m_layout && m_layout->isRunning()) {
             showCount();
             show();
         }
     });
     connect(m_viewer, &TppViewer::pagesChanged, this, [this] {
-        if (!m_report)
+        if (!m_layout)
             return;
-        if (m_report->isGenerating())
+        if (m_layout->isRunning())
             showCount();
         else
             stop();
@@ -63,23 +63,23 @@ void PreviewLayoutProgress::setShowAfterForTesting(int ms)
     g_showAfterMs = ms < 0 ? ShowAfterMs : ms;
 }
 
-void PreviewLayoutProgress::follow(Report *report)
+void PreviewLayoutProgress::follow(ProgressiveLayout *layout)
 {
     stop();
-    if (!report || !report->isGenerating())
+    if (!layout || !layout->isRunning())
         return;
-    m_report = report;
-    connect(report, &Report::pagesGenerated, this, &PreviewLayoutProgress::stop, Qt::UniqueConnection);
-    connect(report, &Report::generationFailed, this, &PreviewLayoutProgress::stop, Qt::UniqueConnection);
+    m_layout = layout;
+    connect(layout, &ProgressiveLayout::completed, this, &PreviewLayoutProgress::stop, Qt::UniqueConnection);
+    connect(layout, &ProgressiveLayout::failed, this, &PreviewLayoutProgress::stop, Qt::UniqueConnection);
     m_timer->start(g_showAfterMs);
 }
 
 void PreviewLayoutProgress::stop()
 {
     m_timer->stop();
-    if (m_report)
-        m_report->disconnect(this);
-    m_report = nullptr;
+    if (m_layout)
+        m_layout->disconnect(this);
+    m_layout = nullptr;
     hide();
 }
 

@@ -10,7 +10,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class Report;
+class ProgressiveLayout;
 class TppViewer;
 
 class PreviewLayoutProgress : public QFrame
@@ -20,9 +20,9 @@ class PreviewLayoutProgress : public QFrame
 public:
     PreviewLayoutProgress(TppViewer *viewer, QWidget *parent);
 
-    // Follows the layout `report` has just begun for the viewer; the strip shows if it is
-    // still going after ShowAfterMs and hides when it ends, fails or is stopped.
-    void follow(Report *report);
+    // Follows the layout just begun for the viewer; the strip shows if it is still going
+    // after ShowAfterMs and hides when it ends, fails or is stopped.
+    void follow(ProgressiveLayout *layout);
     // Hides the strip and forgets the layout.
     void stop();
 
@@ -41,7 +41,7 @@ private:
     void showCount();
 
     TppViewer *m_viewer;
-    QPointer<Report> m_report;
+    QPointer<ProgressiveLayout> m_layout;
     QTimer *m_timer;
     QLabel *m_label;
     QProgressBar *m_bar;

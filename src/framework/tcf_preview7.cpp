@@ -15,6 +15,7 @@
 #include "framework/thumbnailstrip.h"
 #include "framework/tnumedit.h"
 #include "printing/report.h"
+#include "printing/reportrunner.h"
 #include "printing/tppviewer.h"
 
 #include <QAbstractItemView>
@@ -208,7 +209,7 @@ void TCF_Preview7::handle(F &&body)
 void TCF_Preview7::Execute(Report *report)
 {
     m_pages.reset();
-    ui->ppViewer1->setReport(report);
+    setReport(report);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
@@ -219,9 +220,32 @@ void TCF_Preview7::ExecutePages(PageModelPtr pages)
     if (pages && !pages->title().isEmpty())
         setWindowTitle(u"Visualização - "_s + pages->title());
     m_pages = std::move(pages);
-    ui->ppViewer1->setReport(nullptr);
+    setReport(nullptr);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
+}
+
+void TCF_Preview7::setReport(Report *report)
+{
+    if (m_runner)
+        m_runner->report().disconnect(this);
+    m_runner.reset();
+    TppViewer *viewer = ui->ppViewer1;
+    if (!report) {
+        viewer->setOutputSettings({});
+        viewer->setOutlineTitles({});
+        viewer->setOutlineVisible(false);
+        return;
+    }
+    m_runner = std::make_unique<ReportRunner>(*report);
+    m_runner->setViewer(viewer);
+    // A report that goes takes its run along.
+    connect(report, &QObject::destroyed, this, [this] { m_runner.reset(); });
+}
+
+Report *TCF_Preview7::report() const
+{
+    return m_runner ? &m_runner->report() : nullptr;
 }
 
 void TCF_Preview7::showEvent(QShowEvent *event)
@@ -276,16 +300,15 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
 void TCF_Preview7::hideEvent(QHideEvent *event)
 {
     m_layoutProgress->stop();
-    if (Report *report = ui->ppViewer1->report())
-        report->stopGeneration();
+    if (m_runner)
+        m_runner->stopGeneration();
     QDialog::hideEvent(event);
 }
 
 void TCF_Preview7::generationFailed()
 {
     m_executed = false;
-    Report *report = ui->ppViewer1->report();
-    const std::exception_ptr error = report ? report->generationError() : nullptr;
+    const std::exception_ptr error = m_runner ? m_runner->generationError() : nullptr;
     if (!error)
         return;
     // Shown once the layout that failed is off the stack.
@@ -302,8 +325,8 @@ void TCF_Preview7::waitForPages(const std::function<void()> &request)
 
 void TCF_Preview7::cancelLayout()
 {
-    if (Report *report = ui->ppViewer1->report())
-        report->stopGeneration();
+    if (m_runner)
+        m_runner->stopGeneration();
     m_layoutProgress->stop();
     ui->ppViewer1->pagesStopped();
     ui->NumEdit1->setFocus(Qt::OtherFocusReason);
@@ -351,10 +374,11 @@ void TCF_Preview7::NumEdit1Enter(QObject *Sender)
     Q_UNUSED(Sender);
     if (m_executed)
         return;
-    if (Report *report = ui->ppViewer1->report()) {
-        connect(report, &Report::generationFailed, this, &TCF_Preview7::generationFailed, Qt::UniqueConnection);
-        report->printToDevices();
-        m_layoutProgress->follow(report);
+    if (m_runner) {
+        connect(&m_runner->report(), &Report::generationFailed, this, &TCF_Preview7::generationFailed,
+                Qt::UniqueConnection);
+        m_runner->printToDevices();
+        m_layoutProgress->follow(ui->ppViewer1->layout());
     }
     else if (m_pages) {
         ui->ppViewer1->setPages(m_pages);

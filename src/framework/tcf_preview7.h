@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -19,6 +20,7 @@ class PreviewLayoutProgress;
 class QToolButton;
 class ThumbnailStrip;
 class Report;
+class ReportRunner;
 class TNumEdit;
 class TppViewer;
 
@@ -39,6 +41,12 @@ public:
     // focus: the first page shows at once, the others follow while the window is open.
     // The report's device type is the caller's business.
     void Execute(Report *report);
+    // Attaches `report` to the viewer as Execute does, without showing the window; the
+    // window runs it for the viewer. Null attaches none.
+    void setReport(Report *report);
+    Report *report() const;
+    // The window's run of the attached report (null without one).
+    ReportRunner *runner() const { return m_runner.get(); }
     // As Execute, for pages already made (an opened archive): no report is attached and
     // printing prints these pages. The caption names them ("Visualização - " and their
     // title), and their outline shows when they carry one to show.
@@ -121,6 +129,7 @@ private:
     ThumbnailStrip *m_thumbnails = nullptr;
     PreviewLayoutProgress *m_layoutProgress = nullptr;
     PageModelPtr m_pages;
+    std::unique_ptr<ReportRunner> m_runner;
     bool m_executed = false;
     // The box's focus-in from getting the window back is no entry into the box, except
     // the first one after showing, which is how the window opens.

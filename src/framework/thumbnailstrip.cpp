@@ -3,7 +3,6 @@
 #include "framework/thumbnailstrip.h"
 
 #include "common/moduleerror.h"
-#include "printing/report.h"
 #include "printing/reportoutputsettings.h"
 #include "printing/tppviewer.h"
 
@@ -163,9 +162,7 @@ int ThumbnailStrip::renderCount() const
 void ThumbnailStrip::followViewer()
 {
     const PageModelPtr pages = m_viewer->pages();
-    const Report *report = m_viewer->report();
-    const ReportOutputSettings defaults;
-    const ReportOutputSettings &output = report ? report->output() : defaults;
+    const ReportOutputSettings &output = m_viewer->outputSettings();
     if (pages) {
         const QSizeF page = pages->pageSize();
         if (page.width() > 0)

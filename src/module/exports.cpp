@@ -7,10 +7,10 @@
 #include "module/exibir.h"
 #include "module/exportguard.h"
 #include "module/hostblock.h"
+#include "module/hostselection.h"
 #include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
 #include "module/reportformfactory.h"
-#include "module/shippingdate.h"
 #include "reports/relatoriopreembarquerun.h"
 #include "session/tglobal_library.h"
 
@@ -73,14 +73,10 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
         ModuleRuntime &runtime = ModuleRuntime::instance();
         runtime.ensureStarted();
         requireDbSync();
-        const double company = CodeArgument::checked(codigo_empresa, CodeArgument::Company);
-        const double destination = CodeArgument::checked(id_destino_abate, CodeArgument::Destination);
-        const double order = CodeArgument::checked(sequencial_pedido, CodeArgument::Order);
-        const QDate date = ShippingDate::fromHost(data);
+        const ShippingSelection selection = hostSelection(codigo_empresa, data, id_destino_abate, sequencial_pedido);
         LastReportRun::value().reset();
         RelatorioPreEmbarqueRun run;
-        run.writeReport(company, date, destination, order,
-                        QString::fromLocal8Bit(dispositivo ? dispositivo : ""),
+        run.writeReport(selection, QString::fromLocal8Bit(dispositivo ? dispositivo : ""),
                         QString::fromLocal8Bit(arquivo ? arquivo : ""));
         LastReportRun::value() = run.lastRun();
     });

@@ -3,11 +3,10 @@
 #include "module/preembarque.h"
 
 #include "common/moduleerror.h"
-#include "module/codeargument.h"
 #include "module/exportguard.h"
+#include "module/hostselection.h"
 #include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
-#include "module/shippingdate.h"
 #include "printing/pageselection.h"
 #include "printing/printerdevice.h"
 #include "reports/relatoriopreembarquerun.h"
@@ -46,10 +45,7 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
         ExportGuard::requireDbSync();
         lastNotice().clear();
         LastReportRun::value().reset();
-        const double company = CodeArgument::checked(codigo_empresa, CodeArgument::Company);
-        const double destination = CodeArgument::checked(id_destino_abate, CodeArgument::Destination);
-        const double order = CodeArgument::checked(sequencial_pedido, CodeArgument::Order);
-        const QDate date = ShippingDate::fromHost(data);
+        const ShippingSelection selection = hostSelection(codigo_empresa, data, id_destino_abate, sequencial_pedido);
         PrintRequest request;
         request.showDialog = false;
         request.printerName = local8Bit(impressora);
@@ -58,7 +54,7 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
         PageSelection::parse(request.pages);
         request.copies = copias;
         RelatorioPreEmbarqueRun run;
-        const PrintOutcome outcome = run.printReport(company, date, destination, order, request);
+        const PrintOutcome outcome = run.printReport(selection, request);
         lastNotice() = outcome.notice.toLocal8Bit();
         LastReportRun::value() = run.lastRun();
     });

@@ -4,7 +4,9 @@
 
 #include "common/moduleerror.h"
 #include "printing/checkedsavefile.h"
+#include "printing/heappad.h"
 #include "printing/pagerenderer.h"
+#include "printing/report.h"
 #include "printing/reportprogress.h"
 
 #include <QPageLayout>
@@ -69,6 +71,13 @@ QList<PdfBookmark> PdfDevice::bookmarks(const PageModel &pages, const PdfOutline
         if (node.kind == OutlineNode::GroupNode)
             root.children.append({titles.groups.value(node.title, node.title), node.page, node.y, {}});
     return {root};
+}
+
+void PdfDevice::deliver(const PageModelPtr &pages, Context &context)
+{
+    const HeapPad pad;
+    const Report &report = context.report;
+    write(*pages, ReportOutputSettings::resolvePath(report.output().textFileName), report.printRequest().outlineTitles);
 }
 
 void PdfDevice::write(const PageModel &pages, const QString &path, const PdfOutlineTitles &titles)

@@ -4,21 +4,18 @@
 
 #include "printing/pagemodel.h"
 #include "printing/pdfoutline.h"
+#include "printing/reportdevice.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
-// Titles the PDF's bookmarks take instead of those of the page model's outline nodes.
-struct PdfOutlineTitles
-{
-    QString root;                    // the root's; empty: the report node's own title
-    QHash<QString, QString> groups;  // a group's, by its node's title; absent: that title
-};
-
-class PdfDevice
+class PdfDevice : public ReportDevice
 {
 public:
+    // The "PDF" device: writes the output settings' file with the print request's
+    // outline titles.
+    void deliver(const PageModelPtr &pages, Context &context) override;
+
     // The bookmarks of `pages`: a root on the first page, titled after the report node, over
     // one entry per group node at the group's place. No outline gives no bookmarks.
     static QList<PdfBookmark> bookmarks(const PageModel &pages, const PdfOutlineTitles &titles = {});

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -16,6 +17,13 @@ struct PdfBookmark
     int page = 0;       // 0-based
     double top = 0;     // mm from the top of the page
     QList<PdfBookmark> children;
+};
+
+// Titles the PDF's bookmarks take instead of those of the page model's outline nodes.
+struct PdfOutlineTitles
+{
+    QString root;                    // the root's; empty: the report node's own title
+    QHash<QString, QString> groups;  // a group's, by its node's title; absent: that title
 };
 
 class PdfOutline

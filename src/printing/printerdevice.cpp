@@ -3,6 +3,7 @@
 #include "printing/printerdevice.h"
 
 #include "common/moduleerror.h"
+#include "printing/heappad.h"
 #include "printing/noprinterprompt.h"
 #include "printing/pagerenderer.h"
 #include "printing/pageselection.h"
@@ -10,6 +11,7 @@
 #include "printing/pdfdevice.h"
 #include "printing/printsystem.h"
 #include "printing/qttranslations.h"
+#include "printing/report.h"
 #include "printing/reportprogress.h"
 
 #include <QFile>
@@ -239,6 +241,16 @@ void PrinterDevice::setDialogHook(DialogHook hook)
 void PrinterDevice::setNoPrinterHook(NoPrinterHook hook)
 {
     noPrinterHook() = std::move(hook);
+}
+
+void PrinterDevice::deliver(const PageModelPtr &pages, Context &context)
+{
+    const HeapPad pad;
+    PrintRequest request = context.report.printRequest();
+    request.showDialog = context.report.output().showPrintDialog;
+    request.parent = context.dialogParent;
+    context.outcome = {};
+    context.outcome = print(*pages, request);
 }
 
 PrintOutcome PrinterDevice::print(const PageModel &pages, bool showDialog, QWidget *parent)

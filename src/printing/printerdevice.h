@@ -6,6 +6,8 @@
 #include "printing/pagemodel.h"
 #include "printing/pagefit.h"
 #include "printing/pdfdevice.h"
+#include "printing/printrequest.h"
+#include "printing/reportdevice.h"
 
 #include <QList>
 #include <QString>
@@ -14,27 +16,13 @@
 class QPrinter;
 class QWidget;
 
-struct PrintRequest
-{
-    bool showDialog = true;     // false: no window, the queue, pages and copies below
-    QString printerName;        // without the dialog; empty: the print system's default queue
-    QString pages;              // without the dialog; a page list ("1-3,5"), empty: every page
-    int copies = 1;             // without the dialog
-    QWidget *parent = nullptr;  // of the dialog and messages
-    PdfOutlineTitles outlineTitles;  // of the PDF saved instead when no printer exists
-};
-
-struct PrintOutcome
-{
-    bool printed = false;  // false: the person cancelled
-    QString destination;   // the queue, or the PDF file written instead
-    int jobId = 0;         // the print system's job number; 0 for a file or when unknown
-    QString notice;        // for a status line: where the report went, a fitted paper, a waiting job
-};
-
-class PrinterDevice
+class PrinterDevice : public ReportDevice
 {
 public:
+    // The "Printer" device: the report's print request, with the dialog as its output
+    // settings say and the viewer as the dialog's parent; the outcome goes to `context`.
+    void deliver(const PageModelPtr &pages, Context &context) override;
+
     // Shows the dialog; false cancels printing. Tests replace it so nothing blocks; the
     // hook then stands for the whole choice, the no-printer case included.
     using DialogHook = std::function<bool(QPrinter &printer, int pageCount, QWidget *parent)>;

@@ -3,13 +3,10 @@
 #include "printing/progressivelayout.h"
 
 #include "printing/heappad.h"
-#include "printing/report.h"
 #include "printing/reportlayout.h"
 #include "printing/reportprogress.h"
-#include "printing/tppviewer.h"
 
 #include <QElapsedTimer>
-#include <limits>
 
 namespace {
 // The first slice ends after the first page once it has lasted this long; a small report
@@ -18,7 +15,7 @@ int g_firstSliceMs = 10;
 int g_laterSliceMs = 40;
 }
 
-ProgressiveLayout::ProgressiveLayout(Report &report, TppViewer *viewer) : m_report(report), m_viewer(viewer) {}
+ProgressiveLayout::ProgressiveLayout(std::unique_ptr<ReportLayout> layout) : m_layout(std::move(layout)) {}
 
 ProgressiveLayout::~ProgressiveLayout() = default;
 
@@ -32,23 +29,22 @@ PageModelPtr ProgressiveLayout::start()
 {
     QElapsedTimer clock;
     clock.start();
-    m_layout = std::make_unique<ReportLayout>(m_report);
     m_layout->setProvisionalCounts(true);
     m_pages = m_layout->start();
     m_layout->layOut(1);
     while (!m_layout->isFinished() && clock.elapsed() < g_firstSliceMs)
         m_layout->layOut(m_layout->readyPages() + 1);
-    if (m_viewer) {
-        if (m_layout->isFinished())
-            m_viewer->setPages(m_pages);
-        else
-            m_viewer->setGrowingPages(m_pages, m_layout->readyPages());
-    }
+    Q_EMIT started();
     if (m_layout->isFinished())
         Q_EMIT completed();
     else
         continueLater();
     return m_pages;
+}
+
+int ProgressiveLayout::readyPages() const
+{
+    return m_layout ? m_layout->readyPages() : 0;
 }
 
 bool ProgressiveLayout::isFinished() const
@@ -58,13 +54,13 @@ bool ProgressiveLayout::isFinished() const
 
 bool ProgressiveLayout::isRunning() const
 {
-    return !m_stopped && !m_error && m_layout && !m_layout->isFinished() && m_viewer;
+    return !m_stopped && !m_error && m_layout && !m_layout->isFinished() && m_watcher;
 }
 
 void ProgressiveLayout::stop()
 {
     m_stopped = true;
-    m_viewer = nullptr;
+    m_watcher = nullptr;
 }
 
 template <typename Work>
@@ -76,13 +72,13 @@ bool ProgressiveLayout::guarded(Work work) noexcept
     try {
         work();
     } catch (...) {
-        // A layout that threw cannot go on; the pages so far stay with the viewer.
+        // A layout that threw cannot go on; the pages so far stay with the watcher.
         m_error = std::current_exception();
         m_layout.reset();
         Q_EMIT failed();
         return false;
     }
-    tellViewer();
+    tell();
     return true;
 }
 
@@ -94,32 +90,35 @@ bool ProgressiveLayout::layOutUntil(int pages) noexcept
         return false;
     m_busy = true;
     bool cancelled = false;
-    const bool ok = guarded([&] {
-        // Page by page and reported, so a long wait can be followed and given up; a
-        // cancelled wait leaves the layout whole, to go on later.
-        int told = m_layout->readyPages();
-        while (!m_layout->isFinished() && m_layout->readyPages() < pages) {
-            m_layout->layOut(m_layout->readyPages() + 1);
-            const int ready = m_layout->readyPages();
-            try {
-                while (told < ready) {
-                    ++told;
-                    // The viewer (and what follows it) counts the pages the wait reports.
-                    if (m_viewer && !m_layout->isFinished())
-                        m_viewer->pagesAdded(told);
-                    ReportProgress::report(ReportProgress::LaidOut, told,
-                                           m_layout->isFinished() && told == ready ? ready : 0);
-                }
-            } catch (const ReportProgress::Cancelled &) {
-                cancelled = true;
-                return;
-            }
-        }
-    });
+    const bool ok = guarded([&] { cancelled = !layOutReporting(pages); });
     m_busy = false;
     if (isRunning())
         continueLater();
     return ok && !cancelled;
+}
+
+bool ProgressiveLayout::layOutReporting(int pages)
+{
+    // Page by page and reported, so a long wait can be followed and given up; a
+    // cancelled wait leaves the layout whole, to go on later.
+    int told = m_layout->readyPages();
+    while (!m_layout->isFinished() && m_layout->readyPages() < pages) {
+        m_layout->layOut(m_layout->readyPages() + 1);
+        const int ready = m_layout->readyPages();
+        try {
+            while (told < ready) {
+                ++told;
+                // The viewer (and what follows it) counts the pages the wait reports.
+                if (!m_layout->isFinished())
+                    Q_EMIT pagesAdded(told);
+                ReportProgress::report(ReportProgress::LaidOut, told,
+                                       m_layout->isFinished() && told == ready ? ready : 0);
+            }
+        } catch (const ReportProgress::Cancelled &) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ProgressiveLayout::continueLater()
@@ -135,7 +134,7 @@ void ProgressiveLayout::slice()
     m_scheduled = false;
     // Nobody looks at the pages any more: no need to go on. A wait for pages that lets
     // events through is laying out already, and schedules the next slice when it ends.
-    if (!m_viewer || isFinished() || m_busy)
+    if (!m_watcher || isFinished() || m_busy)
         return;
     const bool ok = guarded([&] {
         QElapsedTimer clock;
@@ -148,16 +147,12 @@ void ProgressiveLayout::slice()
         continueLater();
 }
 
-void ProgressiveLayout::tellViewer()
+void ProgressiveLayout::tell()
 {
     if (!m_layout)
         return;
-    if (m_layout->isFinished()) {
-        if (m_viewer)
-            m_viewer->pagesCompleted();
+    if (m_layout->isFinished())
         Q_EMIT completed();
-        return;
-    }
-    if (m_viewer)
-        m_viewer->pagesAdded(m_layout->readyPages());
+    else
+        Q_EMIT pagesAdded(m_layout->readyPages());
 }

@@ -1,5 +1,5 @@
-// Screen output that shows the first page at once: the report is laid out in slices on
-// the event loop while the viewer shows the pages that are ready.
+// A layout that shows the first page at once: the report is laid out in slices on the
+// event loop while whoever watches (the viewer) shows the pages that are ready.
 #pragma once
 
 #include "printing/pagemodel.h"
@@ -9,29 +9,34 @@
 #include <exception>
 #include <memory>
 
-class Report;
 class ReportLayout;
-class TppViewer;
 
 class ProgressiveLayout : public QObject
 {
     Q_OBJECT
 public:
-    ProgressiveLayout(Report &report, TppViewer *viewer);
+    explicit ProgressiveLayout(std::unique_ptr<ReportLayout> layout);
     ~ProgressiveLayout() override;
 
-    // Lays out the first page, or more while the first slice lasts, hands the pages to the
-    // viewer and goes on later on the event loop. Throws what the layout throws.
+    // Slices run on the event loop only while `watcher` lives; none without one.
+    void setWatcher(QObject *watcher) { m_watcher = watcher; }
+
+    // Lays out the first page, or more while the first slice lasts, emits started() and
+    // goes on later on the event loop. Throws what the layout throws.
     PageModelPtr start();
+    // The pages laid out so far (null before start()).
+    PageModelPtr pages() const { return m_pages; }
+    // Pages whose content is final but for the page count.
+    int readyPages() const;
     // Every page is laid out and carries the final page count.
     bool isFinished() const;
-    // Pages are still being added for a viewer.
+    // Pages are still being added for a watcher.
     bool isRunning() const;
     // Lays out until `pages` pages are ready or the report ends, reporting each page
     // (ReportProgress). False when the layout failed (failed() was emitted), was stopped,
     // or the wait was cancelled (the layout then goes on later); never throws.
     bool layOutUntil(int pages) noexcept;
-    // No further pages: the viewer keeps those it has.
+    // No further pages: those laid out stay.
     void stop();
     // Why the layout failed; null while it did not.
     std::exception_ptr error() const { return m_error; }
@@ -41,6 +46,10 @@ public:
     static void setSlicesForTesting(int firstMs, int laterMs);
 
 Q_SIGNALS:
+    // The first slice is over: pages() holds readyPages() pages, or all when finished.
+    void started();
+    // More pages are ready; the page count is not known yet.
+    void pagesAdded(int ready);
     void completed();
     void failed();
 
@@ -50,11 +59,13 @@ private:
     // Runs `work` on the layout; a failure stops the layout and emits failed().
     template <typename Work>
     bool guarded(Work work) noexcept;
-    void tellViewer();
+    // Emits what the last work did: pagesAdded() or completed().
+    void tell();
+    // Lays out page by page up to `pages`, reporting each; false when the wait was cancelled.
+    bool layOutReporting(int pages);
 
-    Report &m_report;
-    QPointer<TppViewer> m_viewer;
     std::unique_ptr<ReportLayout> m_layout;
+    QPointer<QObject> m_watcher;
     PageModelPtr m_pages;
     std::exception_ptr m_error;
     bool m_scheduled = false;

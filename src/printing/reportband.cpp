@@ -1,11 +1,11 @@
 // Band ownership of objects and its print events.
 #include "printing/reportband.h"
 
-#include "printing/report.h"
+#include "printing/reportbase.h"
 
 #include <QMetaMethod>
 
-ReportBand::ReportBand(Kind kind, Report *report) : QObject(report), m_kind(kind), m_report(report)
+ReportBand::ReportBand(Kind kind, ReportBase *report) : QObject(report), m_kind(kind), m_report(report)
 {
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class Report;
+class ReportBase;
 
 class ReportBand : public QObject
 {
@@ -17,11 +17,11 @@ class ReportBand : public QObject
 public:
     enum class Kind { PageHeader, GroupHeader, Detail, GroupFooter, PageFooter };
 
-    ReportBand(Kind kind, Report *report);
+    ReportBand(Kind kind, ReportBase *report);
     ~ReportBand() override;
 
     Kind kind() const { return m_kind; }
-    Report *report() const { return m_report; }
+    ReportBase *report() const { return m_report; }
 
     double height() const { return m_height; }  // mm, as designed
     void setHeight(double mm) { m_height = mm; }
@@ -64,7 +64,7 @@ private:
     void adopt(std::unique_ptr<ReportObject> object, const QString &name);
 
     Kind m_kind;
-    Report *m_report;
+    ReportBase *m_report;
     double m_height = 0;
     bool m_growing = false;
     bool m_visible = true;

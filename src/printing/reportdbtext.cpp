@@ -2,8 +2,8 @@
 #include "printing/reportdbtext.h"
 
 #include "printing/displayformat.h"
-#include "printing/report.h"
 #include "printing/reportband.h"
+#include "printing/reportbase.h"
 #include "printing/reportpipeline.h"
 
 ReportPipeline *ReportDBText::pipeline() const

@@ -1,10 +1,10 @@
 // Group bands are created with the group and owned by the report.
 #include "printing/reportgroup.h"
 
-#include "printing/report.h"
 #include "printing/reportband.h"
+#include "printing/reportbase.h"
 
-ReportGroup::ReportGroup(const QString &breakField, Report *report)
+ReportGroup::ReportGroup(const QString &breakField, ReportBase *report)
     : QObject(report),
       m_field(breakField),
       m_header(new ReportBand(ReportBand::Kind::GroupHeader, report)),
@@ -14,5 +14,5 @@ ReportGroup::ReportGroup(const QString &breakField, Report *report)
 
 ReportPipeline *ReportGroup::pipeline() const
 {
-    return m_pipeline ? m_pipeline : static_cast<Report *>(parent())->pipeline();
+    return m_pipeline ? m_pipeline : static_cast<ReportBase *>(parent())->pipeline();
 }

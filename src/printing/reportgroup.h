@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class Report;
+class ReportBase;
 class ReportBand;
 class ReportPipeline;
 
@@ -15,7 +15,7 @@ class ReportGroup : public QObject
 {
     Q_OBJECT
 public:
-    ReportGroup(const QString &breakField, Report *report);
+    ReportGroup(const QString &breakField, ReportBase *report);
 
     QString breakField() const { return m_field; }
     void setBreakField(const QString &field) { m_field = field; }

@@ -41,8 +41,8 @@ PageBuilder::TextFormat formatOf(const ReportText *t)
 }
 }
 
-ReportLayout::ReportLayout(Report &report)
-    : m_report(report), m_model(std::make_shared<PageModel>()), m_builder(m_model)
+ReportLayout::ReportLayout(Report &report, const LayoutOptions &options)
+    : m_report(report), m_options(options), m_model(std::make_shared<PageModel>()), m_builder(m_model)
 {
 }
 
@@ -58,7 +58,7 @@ PageModelPtr ReportLayout::run()
 PageModelPtr ReportLayout::start()
 {
     ReportFonts::ensureRegistered();
-    m_builder.setMergesLines(m_report.mergesLines());
+    m_builder.setMergesLines(m_options.mergeLines);
     findLeftNeighbours();
     const PageSetup &setup = m_report.pageSetup();
     m_model->setPageSize(setup.pageSize());
@@ -202,7 +202,7 @@ void ReportLayout::endLayout()
 {
     cutSpill();
     printPageFooter();
-    const int count = m_report.pageCountForTesting() > 0 ? m_report.pageCountForTesting() : m_model->pageCount();
+    const int count = m_options.pageCountOverride > 0 ? m_options.pageCountOverride : m_model->pageCount();
     // Backwards, so that each text replaces its provisional one at the end of its pool.
     for (qsizetype i = m_placeholders.size() - 1; i >= 0; --i) {
         const Placeholder &p = m_placeholders.at(i);

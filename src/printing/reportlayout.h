@@ -2,6 +2,7 @@
 // closes groups, runs sub-reports, and breaks pages in one fixed routine.
 #pragma once
 
+#include "printing/layoutoptions.h"
 #include "printing/pagebuilder.h"
 #include "printing/pagemodel.h"
 
@@ -24,7 +25,7 @@ class ReportText;
 class ReportLayout
 {
 public:
-    explicit ReportLayout(Report &report);
+    explicit ReportLayout(Report &report, const LayoutOptions &options = {});
     ~ReportLayout();
 
     // Produces the pages. Exceptions of handlers and pipelines propagate.
@@ -123,6 +124,7 @@ private:
     int outlineParent() const;
 
     Report &m_report;
+    LayoutOptions m_options;
     std::shared_ptr<PageModel> m_model;
     PageBuilder m_builder;
     State m_state = State::Rows;

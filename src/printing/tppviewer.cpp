@@ -4,7 +4,7 @@
 #include "common/moduleerror.h"
 #include "printing/pagerenderer.h"
 #include "printing/printerdevice.h"
-#include "printing/report.h"
+#include "printing/progressivelayout.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>
@@ -71,17 +71,36 @@ TppViewer::TppViewer(QWidget *parent) : QAbstractScrollArea(parent)
 
 TppViewer::~TppViewer() = default;
 
-void TppViewer::setReport(Report *report)
-{
-    m_report = report;
-    if (report)
-        report->setViewer(this);
-    setOutlineVisible(report && report->output().outlineEnabled && report->output().outlineVisible);
-}
-
 void TppViewer::setPages(PageModelPtr pages)
 {
     showPages(std::move(pages), true, 0);
+}
+
+void TppViewer::followLayout(ProgressiveLayout *layout)
+{
+    if (m_layout)
+        m_layout->disconnect(this);
+    m_layout = layout;
+    if (!layout)
+        return;
+    layout->setWatcher(this);
+    connect(layout, &ProgressiveLayout::started, this, [this, layout] {
+        if (layout->isFinished())
+            setPages(layout->pages());
+        else
+            setGrowingPages(layout->pages(), layout->readyPages());
+    });
+    connect(layout, &ProgressiveLayout::pagesAdded, this, &TppViewer::pagesAdded);
+    // Pages finished within the first slice were shown complete already.
+    connect(layout, &ProgressiveLayout::completed, this, [this] {
+        if (!m_complete)
+            pagesCompleted();
+    });
+}
+
+ProgressiveLayout *TppViewer::layout() const
+{
+    return m_layout;
 }
 
 void TppViewer::setGrowingPages(PageModelPtr pages, int ready)
@@ -133,8 +152,8 @@ void TppViewer::pagesStopped()
 
 void TppViewer::waitForPages(int pages)
 {
-    if (!m_complete && pages > m_ready && m_report)
-        m_report->generateUntil(pages);
+    if (!m_complete && pages > m_ready && m_layout)
+        m_layout->layOutUntil(pages);
 }
 
 void TppViewer::setZoomSetting(ZoomSetting zoom)
@@ -273,14 +292,13 @@ void TppViewer::Print()
         setStatus(u"A geração do relatório foi cancelada: feche a visualização e gere-o de novo para imprimir."_s);
         return;
     }
-    if (!m_complete && (!m_report || !m_report->generateUntil(std::numeric_limits<int>::max()) || !m_complete))
+    if (!m_complete && (!m_layout || !m_layout->layOutUntil(std::numeric_limits<int>::max()) || !m_complete))
         return;
     PrintRequest request;
-    request.showDialog = m_report ? m_report->output().showPrintDialog : true;
+    request.showDialog = m_output.showPrintDialog;
     request.parent = this;
     // A PDF saved instead of printing has the bookmarks of the report's other PDFs.
-    if (m_report)
-        request.outlineTitles = m_report->printRequest().outlineTitles;
+    request.outlineTitles = m_outlineTitles;
     const PrintOutcome outcome = PrinterDevice::print(*m_pages, request);
     // Where the report went, a fitted paper or a waiting job: said in the status line.
     if (!outcome.notice.isEmpty())

@@ -1,19 +1,21 @@
 // Screen viewer of a report's pages: one page at a time at a zoom, scrolled within the
 // page, with paging, status text, printing, an outline panel and text search. It only
-// replays the page model; it never lays the report out.
+// replays the page model, and asks a followed layout for the pages it has not yet.
 #pragma once
 
 #include "printing/pagemodel.h"
+#include "printing/pdfoutline.h"
+#include "printing/reportoutputsettings.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QImage>
 #include <QPointer>
 
+class ProgressiveLayout;
 class QScrollBar;
 class QTreeWidget;
 class QTreeWidgetItem;
-class Report;
 
 // One scroll bar of the viewer's scroll box. Range is the extent of the page and its
 // margins in pixels; the position is clamped to 0..range - visible size.
@@ -56,16 +58,26 @@ public:
     explicit TppViewer(QWidget *parent = nullptr);
     ~TppViewer() override;
 
-    Report *report() const { return m_report; }
-    // Attaches the report; its "Screen" output comes here.
-    void setReport(Report *report);
+    // The output settings of the report the pages come from, which searching, the
+    // thumbnails and printing follow; the defaults for pages from elsewhere.
+    const ReportOutputSettings &outputSettings() const { return m_output; }
+    void setOutputSettings(const ReportOutputSettings &output) { m_output = output; }
+    // The bookmark titles of a PDF saved instead of printing.
+    void setOutlineTitles(const PdfOutlineTitles &titles) { m_outlineTitles = titles; }
+
     // Shows these pages (the screen device's entry point), from page 1.
     void setPages(PageModelPtr pages);
     PageModelPtr pages() const { return m_pages; }
-    // Shows pages the attached report is still laying out, from page 1: the first `ready`
-    // of them are done but for their page counts. The report tells the viewer of more
-    // with pagesAdded() and of the end with pagesCompleted(); until then the count is
-    // shown as unknown, and going to a page not laid out yet waits for it.
+    // Shows the pages of `layout`, from page 1, as they are laid out: from its start on,
+    // it tells the viewer of more and of the end, and lays out a page the viewer is asked
+    // for before it is there. It lays out on the event loop while the viewer lives.
+    void followLayout(ProgressiveLayout *layout);
+    // The layout followed last (null when none, or when it is gone).
+    ProgressiveLayout *layout() const;
+    // Shows pages that are still being laid out, from page 1: the first `ready` of them
+    // are done but for their page counts. pagesAdded() tells the viewer of more and
+    // pagesCompleted() of the end; until then the count is shown as unknown, and going
+    // to a page not laid out yet waits for it (with a followed layout).
     void setGrowingPages(PageModelPtr pages, int ready);
     void pagesAdded(int ready);
     void pagesCompleted();
@@ -104,10 +116,9 @@ public:
     // layout was given up), or for a report without rows that its selection had none;
     // after printing, where the pages went.
     QString Status() const { return m_status; }
-    // Prints the attached report's pages (the printer device with its dialog), once they
+    // Prints the pages (the printer device, with its dialog as the settings say), once they
     // are all laid out: pages whose layout was given up are not printed, and Status() says
-    // so. Status()
-    // then says where they went, or that the paper was fitted or the job waits.
+    // so. Status() then says where they went, or that the paper was fitted or the job waits.
     void Print();
 
     TppScrollBox scrollBox() const;
@@ -153,7 +164,9 @@ private:
     void waitForPages(int pages);
     QSize pageSizePx() const;
 
-    QPointer<Report> m_report;
+    ReportOutputSettings m_output;
+    PdfOutlineTitles m_outlineTitles;
+    QPointer<ProgressiveLayout> m_layout;
     PageModelPtr m_pages;
     bool m_complete = true;
     bool m_stopped = false;

@@ -2,6 +2,7 @@
 // selection, the report rows, and each product's traceability records.
 #pragma once
 
+#include "data/query.h"
 #include "reports/jsonrowmapper.h"
 
 #include <QDate>
@@ -11,15 +12,12 @@
 #include <QVariant>
 
 class PreEmbarqueQueries;
+struct ShippingSelection;
 
 class PreEmbarqueDados
 {
 public:
-    struct Rows
-    {
-        QStringList fields;
-        QList<QVariantList> rows;
-    };
+    using Rows = Query::Rows;
     struct Produto
     {
         QList<int> linhas;  // indices into relatorio.rows, in report order
@@ -29,8 +27,7 @@ public:
     // Call after refillKeySets() and openReportRows() of `queries` for the same selection:
     // reads the report rows to their end, then the records of each product in turn (order
     // 0 means every order). Database errors propagate with their message.
-    static PreEmbarqueDados read(PreEmbarqueQueries &queries, double company, const QDate &date,
-                                 double destination, double order);
+    static PreEmbarqueDados read(PreEmbarqueQueries &queries, const ShippingSelection &selection);
 
     Rows parametros;            // one row: CODIGO_EMPRESA, DATA, ID_DESTINO_ABATE, SEQUENCIAL_PEDIDO
     Rows relatorio;             // the report rows

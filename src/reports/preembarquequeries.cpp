@@ -6,8 +6,7 @@
 #include "data/dialect.h"
 #include "data/query.h"
 #include "data/readsnapshot.h"
-
-#include <QDate>
+#include "reports/shippingselection.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,34 +61,31 @@ void PreEmbarqueQueries::loadStatements()
     m_dialect = dialect;
 }
 
-void PreEmbarqueQueries::bindSelection(Query &query, double company, const QDate &date,
-                                       double destination, double order)
+void PreEmbarqueQueries::bindSelection(Query &query, const ShippingSelection &selection)
 {
-    query.setParam(u"codigo_empresa"_s, company, ParamType::Float);
-    query.setParam(u"data"_s, date, ParamType::Date);
-    query.setParam(u"id_destino_abate"_s, destination, ParamType::Float);
-    query.setParam(u"sequencial_pedido"_s, order, ParamType::Float);
+    query.setParam(u"codigo_empresa"_s, selection.company, ParamType::Float);
+    query.setParam(u"data"_s, selection.date, ParamType::Date);
+    query.setParam(u"id_destino_abate"_s, selection.destination, ParamType::Float);
+    query.setParam(u"sequencial_pedido"_s, selection.order, ParamType::Float);
 }
 
-void PreEmbarqueQueries::refillKeySets(double company, const QDate &date, double destination,
-                                       double order)
+void PreEmbarqueQueries::refillKeySets(const ShippingSelection &selection)
 {
     loadStatements();
     endRun();
     m_snapshot = std::make_unique<ReadSnapshot>(*m_connection);
-    bindSelection(*m_insereOP, company, date, destination, order);
+    bindSelection(*m_insereOP, selection);
     m_insereOP->execSql();
     afterStatement();
     m_insereRegistroAbate->execSql();
     afterStatement();
 }
 
-void PreEmbarqueQueries::openReportRows(double company, const QDate &date, double destination,
-                                        double order)
+void PreEmbarqueQueries::openReportRows(const ShippingSelection &selection)
 {
     loadStatements();
     m_relatorio->close();
-    bindSelection(*m_relatorio, company, date, destination, order);
+    bindSelection(*m_relatorio, selection);
     m_relatorio->open();
     afterStatement();
 }

@@ -8,8 +8,8 @@
 
 class Connection;
 class Query;
-class QDate;
 class ReadSnapshot;
+struct ShippingSelection;
 
 class PreEmbarqueQueries
 {
@@ -35,22 +35,21 @@ public:
     // reaches the caller with the database's message.
     // It begins the run: on the embedded engine every statement from here to endRun()
     // reads one snapshot of the plant (see ReadSnapshot), whatever other processes commit.
-    void refillKeySets(double company, const QDate &date, double destination, double order);
+    void refillKeySets(const ShippingSelection &selection);
     // Ends the run's snapshot, keeping its key sets; call it once the run has read all it
     // needs (the pages are laid out). The next refillKeySets() ends it too.
     void endRun();
     // Tests only: runs after each statement of a run (key-set blocks, report rows, records).
     void setAfterStatementForTesting(std::function<void()> hook) { m_afterStatement = std::move(hook); }
-    // Reopens the report rows for the same four values; call after refillKeySets().
-    void openReportRows(double company, const QDate &date, double destination, double order);
+    // Reopens the report rows for the same selection; call after refillKeySets().
+    void openReportRows(const ShippingSelection &selection);
     // Reopens the traceability records of one product (types 1 to 7).
     void openRecords(double sequencialProduto);
 
 private:
     // Reloads the texts when the connection's engine is not the one they were loaded for.
     void loadStatements();
-    static void bindSelection(Query &query, double company, const QDate &date,
-                              double destination, double order);
+    static void bindSelection(Query &query, const ShippingSelection &selection);
     void afterStatement();
 
     Connection *m_connection;

@@ -12,6 +12,7 @@
 class LastRowPipeline;
 class Report;
 class ReportPipeline;
+class ReportRunner;
 
 class RelatorioPreEmbarque : public QObject
 {
@@ -24,12 +25,15 @@ public:
     ~RelatorioPreEmbarque() override;
 
     Report *ppRelatorio() const { return m_report; }
+    // The run of ppRelatorio that the form's buttons and the windowless exports share.
+    ReportRunner *runner() const { return m_runner.get(); }
     const RelatorioLayout &layout() const { return m_layout; }
     RelatorioHandlers *handlers() const { return m_handlers; }
 
 private:
     std::unique_ptr<LastRowPipeline> m_rows;
     Report *m_report;
+    std::unique_ptr<ReportRunner> m_runner;
     RelatorioLayout m_layout;
     RelatorioHandlers *m_handlers;
 };

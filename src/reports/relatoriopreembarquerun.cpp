@@ -12,15 +12,16 @@
 #include "printing/querypipeline.h"
 #include "printing/report.h"
 #include "printing/reportoutputsettings.h"
+#include "printing/reportrunner.h"
 #include "reports/preembarquedados.h"
 #include "reports/preembarquequeries.h"
 #include "reports/relatoriojsonexport.h"
 #include "reports/relatoriopdfexport.h"
 #include "reports/relatoriopreembarque.h"
 #include "reports/relatorioxlsxexport.h"
+#include "reports/shippingselection.h"
 #include "session/tglobal_library.h"
 
-#include <QDate>
 #include <QScopeGuard>
 
 #include <optional>
@@ -99,6 +100,7 @@ QString RelatorioPreEmbarqueRun::title()
 }
 
 Report *RelatorioPreEmbarqueRun::ppRelatorio() const { return m_report->ppRelatorio(); }
+ReportRunner *RelatorioPreEmbarqueRun::runner() const { return m_report->runner(); }
 RelatorioHandlers *RelatorioPreEmbarqueRun::handlers() const { return m_report->handlers(); }
 
 void RelatorioPreEmbarqueRun::openLists()
@@ -109,13 +111,15 @@ void RelatorioPreEmbarqueRun::openLists()
         m_cdsDestino->open();
 }
 
-void RelatorioPreEmbarqueRun::checkSelection(double company, double destination)
+void RelatorioPreEmbarqueRun::checkSelection(const ShippingSelection &selection)
 {
     openLists();
-    if (!m_cdsEmpresa->locate(u"CODIGO_EMPRESA"_s, company))
-        throw ModuleError(u"A empresa %1 não existe ou não é permitida ao usuário."_s.arg(company, 0, 'f', 0));
-    if (!m_cdsDestino->locate(u"ID_DESTINO_ABATE"_s, destination))
-        throw ModuleError(u"O destino %1 não existe ou não é um destino de exportação."_s.arg(destination, 0, 'f', 0));
+    if (!m_cdsEmpresa->locate(u"CODIGO_EMPRESA"_s, selection.company))
+        throw ModuleError(
+            u"A empresa %1 não existe ou não é permitida ao usuário."_s.arg(selection.company, 0, 'f', 0));
+    if (!m_cdsDestino->locate(u"ID_DESTINO_ABATE"_s, selection.destination))
+        throw ModuleError(
+            u"O destino %1 não existe ou não é um destino de exportação."_s.arg(selection.destination, 0, 'f', 0));
 }
 
 void RelatorioPreEmbarqueRun::reopenRecords(double product)
@@ -133,19 +137,8 @@ void RelatorioPreEmbarqueRun::reopenRecords(double product)
         RelatorioPdfExport::bookmarkTitle(reportRow->value(u"CODIGO_PRODUTO"_s), reportRow->value(u"DESCRICAO_PRODUTO"_s)));
     m_recordsHeld = false;
     m_queries->openRecords(product);
-    Query *q = m_queries->Q_Registros();
-    QStringList fields;
-    for (int i = 0; i < q->fieldCount(); ++i)
-        fields << q->fieldName(i);
-    QList<QVariantList> rows;
-    for (; !q->eof(); q->next()) {
-        QVariantList row;
-        row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row.append(q->value(i));
-        rows.append(std::move(row));
-    }
-    m_bdeRegistros->setRows(fields, rows);
+    Query::Rows records = m_queries->Q_Registros()->readAll();
+    m_bdeRegistros->setRows(records.fields, records.rows);
     m_recordsProduct = product;
     m_recordsHeld = true;
 }
@@ -159,21 +152,20 @@ void RelatorioPreEmbarqueRun::endQuietly() noexcept
     }
 }
 
-void RelatorioPreEmbarqueRun::runStatements(double company, const QDate &date, double destination, double order)
+void RelatorioPreEmbarqueRun::runStatements(const ShippingSelection &selection)
 {
     m_recordsHeld = false;
     handlers()->oldTipo.clear();
-    m_queries->refillKeySets(company, date, destination, order);
-    m_queries->openReportRows(company, date, destination, order);
+    m_queries->refillKeySets(selection);
+    m_queries->openReportRows(selection);
 }
 
-PrintOutcome RelatorioPreEmbarqueRun::printReport(double company, const QDate &date, double destination,
-                                                  double order, const PrintRequest &request)
+PrintOutcome RelatorioPreEmbarqueRun::printReport(const ShippingSelection &selection, const PrintRequest &request)
 {
-    checkSelection(company, destination);
+    checkSelection(selection);
     const auto endRun = qScopeGuard([this] { endQuietly(); });
     m_lastRun = {};
-    runStatements(company, date, destination, order);
+    runStatements(selection);
     m_lastRun.empty = m_queries->Q_Relatorio()->eof();
     Report *report = ppRelatorio();
     report->setDeviceType(u"Printer"_s);
@@ -182,13 +174,13 @@ PrintOutcome RelatorioPreEmbarqueRun::printReport(double company, const QDate &d
     report->printRequest().outlineTitles = std::move(titles);
     const bool dialog = std::exchange(report->output().showPrintDialog, false);
     const auto restore = qScopeGuard([report, dialog] { report->output().showPrintDialog = dialog; });
-    report->printToDevices();
-    m_lastRun.pages = report->pages() ? report->pages()->pageCount() : 0;
-    return report->printOutcome();
+    runner()->printToDevices();
+    m_lastRun.pages = runner()->pages() ? runner()->pages()->pageCount() : 0;
+    return runner()->printOutcome();
 }
 
-void RelatorioPreEmbarqueRun::writeReport(double company, const QDate &date, double destination, double order,
-                                          const QString &deviceType, const QString &fileName)
+void RelatorioPreEmbarqueRun::writeReport(const ShippingSelection &selection, const QString &deviceType,
+                                          const QString &fileName)
 {
     const std::optional<FileDevice> device = fileDevice(deviceType);
     if (!device)
@@ -197,10 +189,10 @@ void RelatorioPreEmbarqueRun::writeReport(double company, const QDate &date, dou
         throw ModuleError(u"Informe o arquivo de saída do relatório."_s);
     const QString path = ReportOutputSettings::resolvePath(fileName);
     refusePlantFile(*m_queries->connection(), path);
-    checkSelection(company, destination);
+    checkSelection(selection);
     const auto endRun = qScopeGuard([this] { endQuietly(); });
     m_lastRun = {};
-    runStatements(company, date, destination, order);
+    runStatements(selection);
     m_lastRun.empty = m_queries->Q_Relatorio()->eof();
     Report *report = ppRelatorio();
     switch (*device) {
@@ -209,7 +201,7 @@ void RelatorioPreEmbarqueRun::writeReport(double company, const QDate &date, dou
         report->setDeviceType(u"PDF"_s);
         report->output().textFileName = fileName;
         // generate() reports the pages laid out.
-        const PageModelPtr pages = report->generate();
+        const PageModelPtr pages = runner()->generate();
         m_lastRun.pages = pages->pageCount();
         RelatorioPdfExport::write(*pages, report->printRequest().outlineTitles, path);
         break;
@@ -217,15 +209,15 @@ void RelatorioPreEmbarqueRun::writeReport(double company, const QDate &date, dou
     case FileDevice::Archive:
         report->setDeviceType(u"Archive"_s);
         report->output().archiveFileName = fileName;
-        report->printToDevices();
-        m_lastRun.pages = report->pages() ? report->pages()->pageCount() : 0;
+        runner()->printToDevices();
+        m_lastRun.pages = runner()->pages() ? runner()->pages()->pageCount() : 0;
         break;
     case FileDevice::Json:
-        RelatorioJsonExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);
+        RelatorioJsonExport::write(PreEmbarqueDados::read(*m_queries, selection), path);
         break;
     case FileDevice::Xlsx:
         m_lastRun.cutTexts =
-            RelatorioXlsxExport::write(PreEmbarqueDados::read(*m_queries, company, date, destination, order), path);
+            RelatorioXlsxExport::write(PreEmbarqueDados::read(*m_queries, selection), path);
         break;
     }
 }

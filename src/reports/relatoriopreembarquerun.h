@@ -4,7 +4,7 @@
 // buttons and the windowless exports drive the same run.
 #pragma once
 
-#include "printing/printerdevice.h"
+#include "printing/printrequest.h"
 
 #include <QString>
 #include <memory>
@@ -15,11 +15,12 @@ class DataSetProvider;
 class DataSource;
 class MemoryPipeline;
 class PreEmbarqueQueries;
-class QDate;
 class QueryPipeline;
 class RelatorioHandlers;
 class RelatorioPreEmbarque;
 class Report;
+class ReportRunner;
+struct ShippingSelection;
 
 class RelatorioPreEmbarqueRun
 {
@@ -37,15 +38,17 @@ public:
     ClientDataSet *cds_Destino() const { return m_cdsDestino.get(); }
     PreEmbarqueQueries *queries() const { return m_queries.get(); }
     Report *ppRelatorio() const;
+    // The run of ppRelatorio that lays it out and sends it to its device.
+    ReportRunner *runner() const;
     // The band handlers with newTipo and oldTipo.
     RelatorioHandlers *handlers() const;
 
     // Fetches each list whole on its first use; later calls keep what is held.
     void openLists();
 
-    // The statements of one run: key sets, then the report rows, for these values. The
+    // The statements of one run: key sets, then the report rows, for `selection`. The
     // run reads one snapshot of the plant until its pages are laid out or endQuietly().
-    void runStatements(double company, const QDate &date, double destination, double order);
+    void runStatements(const ShippingSelection &selection);
     // Ends the run's read snapshot without throwing (for scope guards).
     void endQuietly() noexcept;
 
@@ -53,15 +56,13 @@ public:
     // destination that they do not hold, runs the statements and writes the report to
     // `fileName` through `deviceType`: "PDF" (with a bookmark per product), "Archive",
     // or the run's data as "JSON" or "XLSX" (any letter case); another device is refused.
-    void writeReport(double company, const QDate &date, double destination, double order,
-                     const QString &deviceType, const QString &fileName);
+    void writeReport(const ShippingSelection &selection, const QString &deviceType, const QString &fileName);
 
     // The print button's run on the printer device without its dialog, on `request`'s
     // queue (empty: the default one), pages and copies. Refuses what the lists do not
     // hold as writeReport does; a refused or lost job is a ModuleError with the print
     // system's words. Returns where the report went.
-    PrintOutcome printReport(double company, const QDate &date, double destination, double order,
-                             const PrintRequest &request);
+    PrintOutcome printReport(const ShippingSelection &selection, const PrintRequest &request);
 
     // What the last writeReport or printReport produced: whether its selection matched
     // no report row (the report is then one blank page), the pages laid out (0 for the
@@ -75,7 +76,7 @@ public:
     RunSummary lastRun() const { return m_lastRun; }
 
 private:
-    void checkSelection(double company, double destination);
+    void checkSelection(const ShippingSelection &selection);
     // Reopens Q_Registros for `product` and holds its rows for BDE_Registros; a reprinted
     // group header of the same product in the same run rewinds them instead.
     void reopenRecords(double product);

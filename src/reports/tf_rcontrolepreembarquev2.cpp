@@ -6,6 +6,7 @@
 #include "framework/errordisplay.h"
 #include "framework/tcf_preview7.h"
 #include "printing/report.h"
+#include "printing/reportrunner.h"
 #include "reports/preembarquequeries.h"
 #include "reports/relatoriopreembarquerun.h"
 #include "session/sessionqueries.h"
@@ -86,12 +87,7 @@ void TF_RControlePreEmbarqueV2::B_VisualizaClick(QObject *Sender)
 
 void TF_RControlePreEmbarqueV2::runStatements()
 {
-    // Converted in binding order; an unchosen destination stops the run here.
-    const double company = keyToFloat(ui->DBLookupComboBoxEmpresa->KeyValue(), u"Empresa"_s);
-    const QDate date = ui->cxDateEditData->date();
-    const double destination = keyToFloat(ui->DBLookupComboBox1->KeyValue(), u"Destino"_s);
-    const double order = ui->EditPedido->Value();
-    m_run->runStatements(company, date, destination, order);
+    m_run->runStatements(selection());
 }
 
 void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject *Sender)
@@ -109,13 +105,17 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject *Sender)
     if (Sender == B_Imprime()) {
         setStatusText({});
         ppRelatorio()->setDeviceType(u"Printer"_s);
-        if (runWithProgress([this] { ppRelatorio()->print(); }))
-            setStatusText(ppRelatorio()->printOutcome().notice);
+        if (runWithProgress([this] { m_run->runner()->print(); }))
+            setStatusText(m_run->runner()->printOutcome().notice);
     }
 }
 
-void TF_RControlePreEmbarqueV2::writeReport(double company, const QDate &date, double destination, double order,
-                                            const QString &deviceType, const QString &fileName)
+ShippingSelection TF_RControlePreEmbarqueV2::selection() const
 {
-    m_run->writeReport(company, date, destination, order, deviceType, fileName);
+    ShippingSelection s;
+    s.company = keyToFloat(ui->DBLookupComboBoxEmpresa->KeyValue(), u"Empresa"_s);
+    s.date = ui->cxDateEditData->date();
+    s.destination = keyToFloat(ui->DBLookupComboBox1->KeyValue(), u"Destino"_s);
+    s.order = ui->EditPedido->Value();
+    return s;
 }

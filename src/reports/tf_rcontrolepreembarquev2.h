@@ -4,8 +4,8 @@
 #pragma once
 
 #include "framework/tcf_print_form7.h"
+#include "reports/shippingselection.h"
 
-#include <QDate>
 #include <memory>
 
 class ClientDataSet;
@@ -47,10 +47,9 @@ public:
     // The run the buttons drive.
     RelatorioPreEmbarqueRun *run() const { return m_run.get(); }
 
-    // The windowless run's file output (RelatorioPreEmbarqueRun::writeReport) on this
-    // form's run; the controls keep what they hold.
-    void writeReport(double company, const QDate &date, double destination, double order,
-                     const QString &deviceType, const QString &fileName);
+    // What the controls select, read in binding order: an unchosen company or
+    // destination is a ModuleError naming the field.
+    ShippingSelection selection() const;
 
 public Q_SLOTS:
     void FormShow(QObject *Sender);

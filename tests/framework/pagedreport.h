@@ -7,6 +7,7 @@
 #include "printing/reportband.h"
 #include "printing/reportdbtext.h"
 #include "printing/reportgroup.h"
+#include "printing/reportrunner.h"
 
 #include <QList>
 #include <QString>
@@ -17,6 +18,7 @@ struct BasicPagedReport
 {
     Pipeline pipeline;
     Report report;
+    ReportRunner runner{report};
 
     explicit BasicPagedReport(int pages)
     {

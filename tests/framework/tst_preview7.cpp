@@ -169,7 +169,7 @@ void tst_Preview7::open(int pages)
     m_window = new TCF_Preview7;
     m_window->resize(941, 658);
     connect(&m_report->report, &Report::pagesGenerated, m_window, [this] { ++m_generations; });
-    m_window->ppViewer1()->setReport(&m_report->report);
+    m_window->setReport(&m_report->report);
     m_window->show();
     QApplication::setActiveWindow(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -546,7 +546,7 @@ void tst_Preview7::generationErrorIsShownAndRetriedOnNextEntry()
     m_report = std::make_unique<PagedReport>(3);
     m_report->pipeline.failures = 1;
     m_window = new TCF_Preview7;
-    m_window->ppViewer1()->setReport(&m_report->report);
+    m_window->setReport(&m_report->report);
     m_window->show();
     QApplication::setActiveWindow(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -579,7 +579,7 @@ void tst_Preview7::laterPagesFollowAndTheirFailureIsShownAndRetried()
     m_report = std::make_unique<PagedReport>(40);
     m_report->pipeline.failAtRow = 20;
     m_window = new TCF_Preview7;
-    m_window->ppViewer1()->setReport(&m_report->report);
+    m_window->setReport(&m_report->report);
     m_window->show();
     QApplication::setActiveWindow(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -605,10 +605,10 @@ void tst_Preview7::hiddenWindowLaysNoFurtherPagesOut()
     ProgressiveLayout::setSlicesForTesting(0, 0);
     const auto restore = qScopeGuard([] { ProgressiveLayout::setSlicesForTesting(10, 40); });
     open(3000);
-    QVERIFY(m_report->report.isGenerating());
+    QVERIFY(m_window->runner()->isGenerating());
     QCOMPARE(m_window->L_Status()->text(), u"Página 1 de ?"_s);
     m_window->hide();
-    QVERIFY(!m_report->report.isGenerating());
+    QVERIFY(!m_window->runner()->isGenerating());
     const int pages = m_window->ppViewer1()->PageCount();
     QTest::qWait(20);
     QCOMPARE(m_window->ppViewer1()->PageCount(), pages);
@@ -674,7 +674,7 @@ void tst_Preview7::outlineAndCaptionShowTheReportsNames()
 
     m_window = new TCF_Preview7;
     m_window->resize(941, 658);
-    m_window->ppViewer1()->setReport(&report.report);
+    m_window->setReport(&report.report);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QTRY_VERIFY(m_window->ppViewer1()->pagesComplete());
@@ -684,7 +684,7 @@ void tst_Preview7::outlineAndCaptionShowTheReportsNames()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"relatorio.raf"_s);
-    ReportArchive::save(*report.report.pages(), path);
+    ReportArchive::save(*m_window->runner()->pages(), path);
     TCF_Preview7 viewer;
     QStringList shown;
     bool outlineVisible = false;
@@ -716,7 +716,7 @@ void tst_Preview7::selectionWithoutRowsSaysSoInTheStatusLine()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"vazio.raf"_s);
-    ReportArchive::save(*m_report->report.pages(), path);
+    ReportArchive::save(*m_window->runner()->pages(), path);
     TCF_Preview7 viewer;
     QString shown;
     QTimer::singleShot(0, &viewer, [&] {
@@ -732,7 +732,7 @@ void tst_Preview7::selectionWithoutRowsSaysSoInTheStatusLine()
 void tst_Preview7::executePagesShowsAnOpenedArchive()
 {
     PagedReport report(2);
-    const PageModelPtr pages = report.report.generate();
+    const PageModelPtr pages = report.runner.generate();
     TCF_Preview7 window;
     int shown = 0;
     QTimer::singleShot(0, &window, [&] {
@@ -743,7 +743,7 @@ void tst_Preview7::executePagesShowsAnOpenedArchive()
     QTimer::singleShot(20000, &window, [&window] { window.reject(); });
     window.ExecutePages(pages);
     QCOMPARE(shown, 2);
-    QVERIFY(!window.ppViewer1()->report());
+    QVERIFY(!window.report());
 }
 
 QTEST_MAIN(tst_Preview7)

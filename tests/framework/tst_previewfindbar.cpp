@@ -87,7 +87,7 @@ void tst_PreviewFindBar::open(int pages, bool outline, bool search)
     m_report->report.output().textSearchEnabled = search;
     m_window = new TCF_Preview7;
     m_window->resize(941, 658);
-    m_window->ppViewer1()->setReport(&m_report->report);
+    m_window->setReport(&m_report->report);
     m_window->show();
     QApplication::setActiveWindow(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -247,7 +247,7 @@ void tst_PreviewFindBar::lettersMatchWithOrWithoutAccents()
                                {{1, u"ACÉM"_s}, {2, u"AÇÚCAR PÃO"_s}, {3, u"acem moído"_s}});
     m_window = new TCF_Preview7;
     m_window->resize(941, 658);
-    m_window->ppViewer1()->setReport(&m_report->report);
+    m_window->setReport(&m_report->report);
     m_window->show();
     QApplication::setActiveWindow(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window));

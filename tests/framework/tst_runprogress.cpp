@@ -154,7 +154,7 @@ void tst_RunProgress::cancelledRunLeavesNoFileAndKeepsTheEarlierOne()
     });
     presser.start(0);
 
-    const bool finished = progress.run([&] { paged.report.print(); });
+    const bool finished = progress.run([&] { paged.runner.print(); });
     QVERIFY2(!pressedAt.isEmpty(), "the dialog never showed that stage");
     QVERIFY(!finished);
     QVERIFY(progress.wasShown());
@@ -179,7 +179,7 @@ void tst_RunProgress::shortRunShowsNoDialog()
     QWidget window;
     window.show();
     RunProgressDialog progress(&window);
-    QVERIFY(progress.run([&] { paged.report.print(); }));
+    QVERIFY(progress.run([&] { paged.runner.print(); }));
     QVERIFY(!progress.wasShown());
     QVERIFY(window.findChildren<QProgressDialog *>().isEmpty());
     QVERIFY(contents(path).startsWith("%PDF"));
@@ -203,7 +203,7 @@ void tst_RunProgress::formIsLockedWhileTheDialogRuns()
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
         checked = true;
-        paged.report.print();
+        paged.runner.print();
     });
     QVERIFY(checked);
     QVERIFY(finished);
@@ -224,7 +224,7 @@ void tst_RunProgress::cancellingThePreviewLayoutKeepsItsPagesInSight()
 
     QString shownText;
     int laidOut = 0;
-    bool stillOpen = false, stripGone = false;
+    bool stillOpen = false, stripGone = false, stillGenerating = true;
     QString status, printStatus;
     QTimer presser;
     connect(&presser, &QTimer::timeout, this, [&] {
@@ -249,6 +249,7 @@ void tst_RunProgress::cancellingThePreviewLayoutKeepsItsPagesInSight()
             // Pages cut short are not printed: the status line says what to do instead.
             QTest::keyClick(preview->NumEdit1(), Qt::Key_P, Qt::ControlModifier);
             printStatus = preview->L_Status()->text();
+            stillGenerating = preview->runner()->isGenerating();
             preview->B_Sair()->click();
         }
     });
@@ -272,7 +273,7 @@ void tst_RunProgress::cancellingThePreviewLayoutKeepsItsPagesInSight()
     QCOMPARE(printStatus,
              u"A geração do relatório foi cancelada: feche a visualização e gere-o de novo para imprimir."_s);
     QCOMPARE(form.previews, 1);
-    QVERIFY(!paged.report.isGenerating());
+    QVERIFY(!stillGenerating);
     QVERIFY(!form.BotaoClicado());
     QTRY_VERIFY(CF_Preview7.isNull());
     QVERIFY(m_messages.isEmpty());
@@ -296,7 +297,7 @@ void tst_RunProgress::stripAndWaitDialogCountThePagesAlike()
     RunProgressDialog::setShowAfterForTesting(0);
     PagedReport paged(3000);
     TCF_Preview7 preview;
-    preview.ppViewer1()->setReport(&paged.report);
+    preview.setReport(&paged.report);
     preview.show();
     QApplication::setActiveWindow(&preview);
     QVERIFY(QTest::qWaitForWindowActive(&preview));
@@ -351,11 +352,11 @@ void tst_RunProgress::printFromThePreviewCancelledWhileWaitingForPages()
     m_printFile = dir.filePath(u"impresso.pdf"_s);
     PagedReport paged(3000);
     TCF_Preview7 preview;
-    preview.ppViewer1()->setReport(&paged.report);
+    preview.setReport(&paged.report);
     preview.show();
     QApplication::setActiveWindow(&preview);
     QVERIFY(QTest::qWaitForWindowActive(&preview));
-    QVERIFY(paged.report.isGenerating());
+    QVERIFY(preview.runner()->isGenerating());
 
     QString pressedAt;
     QTimer presser;

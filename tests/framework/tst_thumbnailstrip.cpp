@@ -8,6 +8,7 @@
 #include "printing/reportband.h"
 #include "printing/reportdbtext.h"
 #include "printing/reportgroup.h"
+#include "printing/reportrunner.h"
 #include "printing/tppviewer.h"
 
 #include <QScrollBar>
@@ -147,7 +148,8 @@ void tst_ThumbnailStrip::shownAsTheReportAsks()
     Report report;
     report.output().thumbnailsEnabled = enabled;
     report.output().thumbnailsVisible = visible;
-    side.viewer->setReport(&report);
+    ReportRunner run(report);
+    run.setViewer(side.viewer);
     QVERIFY(!side.strip->isVisible());  // nothing to show yet
     side.viewer->setPages(blankPages(2));
     QCOMPARE(side.strip->isVisible(), enabled && visible);
@@ -169,7 +171,7 @@ void tst_ThumbnailStrip::previewHasTheStripAndTheFindBar()
     text->setGeometry(10, 0, 120, 8);
     TCF_Preview7 window;
     window.resize(941, 658);
-    window.ppViewer1()->setReport(&report);
+    window.setReport(&report);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(window.Executed());

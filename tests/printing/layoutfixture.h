@@ -6,6 +6,7 @@
 #include "printing/report.h"
 #include "printing/reportband.h"
 #include "printing/reportdbtext.h"
+#include "printing/reportrunner.h"
 #include "printing/reportsystemvariable.h"
 
 #include <QStringList>
@@ -13,6 +14,7 @@
 struct LayoutFixture
 {
     Report report;
+    ReportRunner runner{report};
     MemoryPipeline rows;
 
     LayoutFixture()

@@ -25,7 +25,7 @@ PageModelPtr sample()
     auto *right = LayoutFixture::fieldText(f.report.detail(), u"V"_s, 40);
     right->setAlignment(TextAlignment::Right);
     right->setFont(u"Arial"_s, 8);
-    return f.report.generate();
+    return f.runner.generate();
 }
 
 QImage blank()

@@ -113,7 +113,7 @@ void TestPdfDevice::textIsSearchableInTheEmbeddedFont()
     auto *t = LayoutFixture::fieldText(f.report.detail(), u"N"_s, 50);
     t->setFont(u"Arial"_s, 10, true);
     f.report.detail()->add<ReportLine>(u"rule"_s)->setFollowsBandWidth(true);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"report.pdf"_s);
@@ -155,7 +155,7 @@ void TestPdfDevice::unwritablePathLeavesNothing()
     LayoutFixture f;
     f.rows.setRows({u"N"_s}, {{u"x"_s}});
     f.report.detail()->setHeight(10);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QTemporaryDir dir;
     // A folder standing where the file should go, and a folder that does not exist.
     QVERIFY(QDir(dir.path()).mkdir(u"taken.pdf"_s));
@@ -191,7 +191,7 @@ void TestPdfDevice::outputThatIsNoRegularFile()
     f.rows.setRows({u"N"_s}, {{u"x"_s}, {u"y"_s}});
     f.report.detail()->setHeight(10);
     LayoutFixture::fieldText(f.report.detail(), u"N"_s);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QTemporaryDir dir;
     const QString path = dir.filePath(u"out"_s);
     if (!makeSpecial(kind, path))

@@ -111,7 +111,7 @@ void TestPrinterDevice::init()
     m_f->rows.setRows({u"N"_s}, numberedRows(u"row"_s, 13));
     m_f->report.detail()->setHeight(10);
     LayoutFixture::fieldText(m_f->report.detail(), u"N"_s);
-    m_pages = m_f->report.generate();
+    m_pages = m_f->runner.generate();
     QCOMPARE(m_pages->pageCount(), 3);
     m_modalSeen = false;
 }

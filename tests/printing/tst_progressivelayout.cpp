@@ -111,9 +111,9 @@ private:
     {
         m_viewer = std::make_unique<TppViewer>();
         m_viewer->resize(400, 400);
-        m_viewer->setReport(&m_f->report);
+        m_f->runner.setViewer(m_viewer.get());
         m_f->report.setDeviceType(u"Screen"_s);
-        m_f->report.printToDevices();
+        m_f->runner.printToDevices();
     }
 };
 
@@ -133,17 +133,17 @@ void TestProgressiveLayout::cleanupTestCase()
 void TestProgressiveLayout::laidOutInStepsGivesTheSamePages()
 {
     ProgressiveReport whole;
-    const PageModelPtr reference = whole.report.generate();
+    const PageModelPtr reference = whole.runner.generate();
     QVERIFY(reference->pageCount() > 12);
 
     open();
     // Page by page, each step asked for by the viewer.
-    for (int page = 2; m_f->report.isGenerating(); ++page) {
-        QVERIFY(m_f->report.generateUntil(page));
+    for (int page = 2; m_f->runner.isGenerating(); ++page) {
+        QVERIFY(m_f->runner.generateUntil(page));
         QCOMPARE(m_viewer->PageCount(), std::min(page, reference->pageCount()));
     }
     QVERIFY(m_viewer->pagesComplete());
-    QVERIFY(*m_f->report.pages() == *reference);
+    QVERIFY(*m_f->runner.pages() == *reference);
     QCOMPARE(m_f->detailPrints, whole.detailPrints);
 }
 
@@ -152,7 +152,7 @@ void TestProgressiveLayout::firstPageShowsBeforeTheCountIsKnown()
     QSignalSpy generated(&m_f->report, &Report::pagesGenerated);
     open();
     const PageModelPtr pages = m_viewer->pages();
-    QVERIFY(m_f->report.isGenerating());
+    QVERIFY(m_f->runner.isGenerating());
     QVERIFY(!m_viewer->pagesComplete());
     QCOMPARE(m_viewer->PageCount(), 1);
     QCOMPARE(m_viewer->AbsolutePageNo(), 1);
@@ -188,13 +188,13 @@ void TestProgressiveLayout::goingToAPageNotLaidOutWaitsForIt()
     m_viewer->GotoPage(7);
     QCOMPARE(m_viewer->AbsolutePageNo(), 7);
     QVERIFY(m_viewer->PageCount() >= 7);
-    QVERIFY(m_f->report.isGenerating());
+    QVERIFY(m_f->runner.isGenerating());
     QCOMPARE(m_viewer->Status(), u"Página 7 de ?"_s);
     m_viewer->NextPage();
     QCOMPARE(m_viewer->AbsolutePageNo(), 8);
     m_viewer->LastPage();
     QVERIFY(m_viewer->pagesComplete());
-    QVERIFY(!m_f->report.isGenerating());
+    QVERIFY(!m_f->runner.isGenerating());
     const int count = m_viewer->pages()->pageCount();
     QCOMPARE(m_viewer->AbsolutePageNo(), count);
     QCOMPARE(m_viewer->Status(), u"Página %1 de %1"_s.arg(count));
@@ -228,10 +228,10 @@ void TestProgressiveLayout::printedAndWrittenPagesCarryTheFinalCount()
     } else {
         m_f->report.setDeviceType(u"PDF"_s);
         m_f->report.output().textFileName = path;
-        m_f->report.printToDevices();
+        m_f->runner.printToDevices();
     }
     const QStringList pages = pdfPages(path);
-    const int count = m_f->report.pages()->pageCount();
+    const int count = m_f->runner.pages()->pageCount();
     QCOMPARE(pages.size(), count);
     for (int page = 0; page < count; ++page)
         QVERIFY2(pages.at(page).contains(u"Página %1 de %2"_s.arg(page + 1).arg(count)), qPrintable(pages.at(page)));
@@ -244,10 +244,10 @@ void TestProgressiveLayout::aFailureAfterTheFirstPageStopsAndIsReported()
     open();
     QCOMPARE(m_viewer->PageCount(), 1);
     QTRY_COMPARE(failed.count(), 1);
-    QVERIFY(!m_f->report.isGenerating());
+    QVERIFY(!m_f->runner.isGenerating());
     QVERIFY(!m_viewer->pagesComplete());
     try {
-        std::rethrow_exception(m_f->report.generationError());
+        std::rethrow_exception(m_f->runner.generationError());
     } catch (const ModuleError &e) {
         QVERIFY(e.message().startsWith(u"ORA-03113"_s));
     }
@@ -262,11 +262,11 @@ void TestProgressiveLayout::aFailureAfterTheFirstPageStopsAndIsReported()
 void TestProgressiveLayout::noViewerNoFurtherLayout()
 {
     open();
-    QVERIFY(m_f->report.isGenerating());
+    QVERIFY(m_f->runner.isGenerating());
     const int printed = m_f->detailPrints;
     m_viewer.reset();
     QTest::qWait(50);
-    QVERIFY(!m_f->report.isGenerating());
+    QVERIFY(!m_f->runner.isGenerating());
     QCOMPARE(m_f->detailPrints, printed);
 }
 

@@ -39,7 +39,7 @@ PageModelPtr sampleModel()
         f.report.detail()->setHeight(12);
         LayoutFixture::fieldText(f.report.detail(), u"N"_s)->setHeight(10);
         f.report.detail()->add<ReportLine>(u"rule"_s)->setFollowsBandWidth(true);
-        return f.report.generate();
+        return f.runner.generate();
     }();
     return model;
 }
@@ -309,7 +309,7 @@ void TestReportArchive::openingReadsOnlyThePagesShown()
     f.rows.setRows({u"N"_s}, numberedRows(u"linha "_s, 60));
     f.report.detail()->setHeight(10);
     LayoutFixture::fieldText(f.report.detail(), u"N"_s);
-    const PageModelPtr original = f.report.generate();
+    const PageModelPtr original = f.runner.generate();
     QCOMPARE(original->pageCount(), 10);
     QByteArray bytes = ReportArchive::toBytes(*original);
     // Damage the last page's text: the pages are stored in order, the index after them.

@@ -54,7 +54,7 @@ void TestReportLayout::detailBandsFillThePage()
     f.rows.setRows({u"N"_s}, numberedRows(u"row"_s, 4));
     f.report.detail()->setHeight(height);
     LayoutFixture::fieldText(f.report.detail(), u"N"_s);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QCOMPARE(m->pageCount(), 2);
     for (int i = 0; i < 4; ++i) {
         const QString row = u"row"_s + QString::number(i + 1);
@@ -77,7 +77,7 @@ void TestReportLayout::emptyPipelineGivesOneBlankPage()
     int handlerCalls = 0;
     connect(f.report.pageHeader(), &ReportBand::beforePrint, this, [&] { ++handlerCalls; });
     connect(f.report.detail(), &ReportBand::beforePrint, this, [&] { ++handlerCalls; });
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QCOMPARE(m->pageCount(), 1);
     QVERIFY(m->page(0).items.isEmpty());
     QCOMPARE(handlerCalls, 0);
@@ -90,7 +90,7 @@ void TestReportLayout::pageNOfMOnEveryPage()
     f.rows.setRows({u"N"_s}, numberedRows(u"r"_s, 13));
     f.report.detail()->setHeight(10);
     LayoutFixture::fieldText(f.report.detail(), u"N"_s);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QCOMPARE(m->pageCount(), 3);
     for (int p = 0; p < 3; ++p) {
         const QList<PageText> texts = m->texts(p);
@@ -116,7 +116,7 @@ void TestReportLayout::groupHeaderAtPageBottomIsReprintedWithItsRows()
     LayoutFixture::fieldText(g->header(), u"G"_s);
     f.report.detail()->setHeight(20);
     LayoutFixture::fieldText(f.report.detail(), u"N"_s);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QCOMPARE(m->pageCount(), 2);
     QCOMPARE(textsOn(*m, 0), (QStringList{u"Header"_s, u"A"_s, u"a1"_s, u"a2"_s, u"B"_s, u"Página 1 de 2"_s}));
     // B's header fits exactly at the bottom; its row does not, and the header comes again.
@@ -144,7 +144,7 @@ void TestReportLayout::groupsStartNewPagesAndReprintHeaders()
     int headerEvents = 0;
     connect(g->header(), &ReportBand::beforePrint, this, [&] { ++headerEvents; });
 
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QCOMPARE(m->pageCount(), 3);
     QCOMPARE(textsOn(*m, 0), (QStringList{u"Header"_s, u"A"_s, u"a1"_s, u"a2"_s, u"Página 1 de 3"_s}));
     // The footer shows the group's own value, not the next group's.
@@ -190,7 +190,7 @@ void TestReportLayout::subReportSpansThreePagesAcrossHeaderReopens()
     after->setFieldName(u"N"_s);
     after->setGeometry(50, 0, 30, 5);
 
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     // Body 60 mm, group header 5: page 1 holds 5 rows, each later page 5 more.
     QStringList seen;
     for (int p = 0; p < m->pageCount(); ++p)
@@ -241,7 +241,7 @@ void TestReportLayout::handlersChangeVisibilityAndLineGeometry()
     });
     connect(row, &ReportBand::afterPrint, this, [&] { oldType = type->text(); });
 
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QCOMPARE(m->pageCount(), 1);
     QCOMPARE(textsOn(*m, 0), (QStringList{u"Header"_s, u"1"_s, u"2"_s, u"5"_s, u"Página 1 de 1"_s}));
     QList<double> starts, widths, ys;
@@ -269,7 +269,7 @@ void TestReportLayout::lineFollowingBandWidth()
     down->setGeometry(2, 0, 1, 1);
     down->setPosition(ReportLine::Position::Left);
     down->setFollowsBandHeight(true);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QList<QRectF> lines;
     for (const Primitive &p : m->page(0).items)
         if (p.kind == Primitive::Line)
@@ -311,7 +311,7 @@ void TestReportLayout::textBreaksAtWordsCharactersAndReturns()
     t->setHeight(6.35);
     t->setFont(u"Arial"_s, 8);
     t->setWordWrap(wrap);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     const PageText printed = m->texts(0).at(1);
     const QStringList got = printed.text.split(u'\n');
     if (!lines.isEmpty()) {
@@ -337,7 +337,7 @@ void TestReportLayout::printDateTimeFormat()
     when->setKind(ReportSystemVariable::Kind::PrintDateTime);
     when->setDisplayFormat(u"dd/mm/yyyy hh:mm"_s);
     when->setGeometry(0, 0, 40, 5);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     QVERIFY(textsOn(*m, 0).contains(u"06/05/2024 07:08"_s));
 }
 
@@ -422,7 +422,7 @@ void TestReportLayout::longLineShowsItsAlignedEnd()
     t->setGeometry(20, 0, 35.922, 3.44);
     t->setFont(u"Arial"_s, 8);
     t->setAlignment(TextAlignment(alignment));
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     const PageText printed = m->texts(0).at(1);
     QVERIFY(printed.text.size() < 0xffff);
     const TextMeasurer measurer;
@@ -451,7 +451,7 @@ void TestReportLayout::longWrappedTextStopsAtThePageEnd()
     t->setFont(u"Arial"_s, 8);
     t->setWordWrap(true);
     t->setClipped(false);
-    const PageModelPtr m = f.report.generate();
+    const PageModelPtr m = f.runner.generate();
     const PageText printed = m->texts(0).at(1);
     const FontDescription &font = m->fonts().at(printed.font);
     const QStringList lines = printed.text.split(u'\n');

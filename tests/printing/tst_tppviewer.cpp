@@ -43,9 +43,9 @@ void TestTppViewer::init()
     m_viewer = std::make_unique<TppViewer>();
     m_viewer->resize(500, 400);
     m_viewer->show();
-    m_viewer->setReport(&m_f->report);
+    m_f->runner.setViewer(m_viewer.get());
     m_f->report.setDeviceType(u"Screen"_s);
-    m_f->report.printToDevices();
+    m_f->runner.printToDevices();
     // The screen lays pages out on the event loop: the tests below start from a finished report.
     QTRY_VERIFY(m_viewer->pagesComplete());
 }

@@ -11,9 +11,11 @@
 #include "printing/pagemodel.h"
 #include "printing/printerdevice.h"
 #include "printing/report.h"
+#include "printing/reportrunner.h"
 #include "printing/reportarchive.h"
 #include "printing/tppviewer.h"
 #include "reports/relatoriohandlers.h"
+#include "reports/relatoriopreembarquerun.h"
 #include "reports/reportfixture.h"
 #include "reports/tdblookupcombobox.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
@@ -156,7 +158,7 @@ void TestRControlePreEmbarqueV2::previewDrivenByTheUser()
         QTRY_VERIFY(preview->Executed());
         // The first page shows at once; the others follow on the event loop.
         QTRY_VERIFY(preview->ppViewer1()->pagesComplete());
-        const PageModelPtr pages = m_form->ppRelatorio()->pages();
+        const PageModelPtr pages = preview->runner()->pages();
         pagesSeen = pages->pageCount();
         title = pages->texts(0).value(3).text;
         QTest::mouseClick(preview->SpeedButton5(), Qt::LeftButton);
@@ -214,13 +216,13 @@ void TestRControlePreEmbarqueV2::writeReportToFiles()
     QFETCH(double, order);
     QFETCH(int, pages);
     const QString file = m_dir.filePath(u"out-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
-    m_form->writeReport(Company, date, China, order, device, file);
+    m_form->run()->writeReport({Company, date, China, order}, device, file);
     QVERIFY(QFileInfo(file).size() > 0);
     if (device == u"Archive"_s) {
         const PageModel model = ReportArchive::load(file);
         QCOMPARE(model.pageCount(), pages);
     }
-    QCOMPARE(m_form->ppRelatorio()->pages()->pageCount(), pages);
+    QCOMPARE(m_form->run()->runner()->pages()->pageCount(), pages);
     QVERIFY(!m_form->isVisible());
 }
 
@@ -245,7 +247,7 @@ void TestRControlePreEmbarqueV2::writeReportRefusesWhatTheListsDoNotHold()
     addKey(*m_connection, 1, 4242);
     const QString file = m_dir.filePath(u"refused.pdf"_s);
     try {
-        m_form->writeReport(company, QDate(2024, 3, 5), destination, 0, device, file);
+        m_form->run()->writeReport({company, QDate(2024, 3, 5), destination, 0}, device, file);
         QFAIL("no error");
     } catch (const ModuleError &e) {
         QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
@@ -257,7 +259,7 @@ void TestRControlePreEmbarqueV2::writeReportRefusesWhatTheListsDoNotHold()
 void TestRControlePreEmbarqueV2::databaseErrorMidRunKeepsTheEarlierKeySetAndWritesNothing()
 {
     // A first run fills both key sets; then the slaughter-lot statement loses a table.
-    m_form->writeReport(Company, QDate(2024, 3, 5), China, 0, u"Archive"_s, m_dir.filePath(u"first.raf"_s));
+    m_form->run()->writeReport({Company, QDate(2024, 3, 5), China, 0}, u"Archive"_s, m_dir.filePath(u"first.raf"_s));
     const QList<qint64> lots = keySet(*m_connection, 2);
     QVERIFY(!lots.isEmpty());
     exec(*m_connection, u"ALTER TABLE kerva_pec.quarteio RENAME TO quarteio_fora"_s);
@@ -266,7 +268,7 @@ void TestRControlePreEmbarqueV2::databaseErrorMidRunKeepsTheEarlierKeySetAndWrit
 
     const QString file = m_dir.filePath(u"second.pdf"_s);
     try {
-        m_form->writeReport(Company, QDate(2024, 3, 5), Russia, 0, u"PDF"_s, file);
+        m_form->run()->writeReport({Company, QDate(2024, 3, 5), Russia, 0}, u"PDF"_s, file);
         QFAIL("no error");
     } catch (const ModuleError &e) {
         QVERIFY2(e.message().contains(u"quarteio"_s), qPrintable(e.message()));

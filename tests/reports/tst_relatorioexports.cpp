@@ -11,12 +11,15 @@
 #include "printing/pagemodel.h"
 #include "printing/printerdevice.h"
 #include "printing/report.h"
+#include "printing/reportrunner.h"
 #include "printing/tppviewer.h"
 #include "reports/preembarquedados.h"
 #include "reports/preembarquequeries.h"
 #include "reports/relatoriojsonexport.h"
+#include "reports/relatoriopreembarquerun.h"
 #include "reports/relatorioxlsxexport.h"
 #include "reports/reportfixture.h"
+#include "reports/shippingselection.h"
 #include "reports/tdblookupcombobox.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
 
@@ -290,7 +293,7 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<Connection> m_connection;
-    std::unique_ptr<TF_RControlePreEmbarqueV2> m_form;
+    std::unique_ptr<RelatorioPreEmbarqueRun> m_run;
 };
 
 void TestRelatorioExports::initTestCase()
@@ -305,34 +308,35 @@ void TestRelatorioExports::initTestCase()
 void TestRelatorioExports::init()
 {
     m_connection = reportfixture::connect(m_path);
-    m_form = std::make_unique<TF_RControlePreEmbarqueV2>(nullptr, m_connection.get());
+    m_run = std::make_unique<RelatorioPreEmbarqueRun>(m_connection.get());
 }
 
 void TestRelatorioExports::cleanup()
 {
-    m_form.reset();
+    m_run.reset();
     m_connection.reset();
 }
 
 QByteArray TestRelatorioExports::write(const QString &device, double order, const QDate &date)
 {
     const QString file = m_dir.filePath(u"saida."_s + device.toLower());
-    m_form->writeReport(Company, date, China, order, device, file);
+    m_run->writeReport({Company, date, China, order}, device, file);
     return readFile(file);
 }
 
 PreEmbarqueDados TestRelatorioExports::readData()
 {
     PreEmbarqueQueries queries(m_connection.get());
-    queries.refillKeySets(Company, QDate(2024, 3, 5), China, 0);
-    queries.openReportRows(Company, QDate(2024, 3, 5), China, 0);
-    return PreEmbarqueDados::read(queries, Company, QDate(2024, 3, 5), China, 0);
+    const ShippingSelection selection{Company, QDate(2024, 3, 5), China, 0};
+    queries.refillKeySets(selection);
+    queries.openReportRows(selection);
+    return PreEmbarqueDados::read(queries, selection);
 }
 
 void TestRelatorioExports::jsonCarriesWhatThePdfShows()
 {
     QVERIFY(!write(u"PDF"_s).isEmpty());
-    const PageModelPtr pages = m_form->ppRelatorio()->pages();
+    const PageModelPtr pages = m_run->runner()->pages();
     const QJsonObject json = parse(write(u"JSON"_s));
     const QJsonArray products = json.value(u"produtos"_s).toArray();
     QCOMPARE(products.size(), 2);
@@ -585,7 +589,7 @@ void TestRelatorioExports::pdfOutlineHasOneBookmarkPerProduct()
     QCOMPARE(kids[1][u"destpageposfrom1"_s].toInt(), 2);
 
     // A day without orders: the root alone, on the blank page.
-    m_form->writeReport(Company, QDate(2024, 1, 1), China, 0, u"PDF"_s, file);
+    m_run->writeReport({Company, QDate(2024, 1, 1), China, 0}, u"PDF"_s, file);
     qpdf.start(u"qpdf"_s, {u"--json"_s, u"--json-key=outlines"_s, file});
     QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
     const QJsonArray empty = parse(qpdf.readAllStandardOutput()).value(u"outlines"_s).toArray();
@@ -605,13 +609,14 @@ void TestRelatorioExports::pdfSavedInsteadOfPrintingIsTheReportsPdf()
     QString saveAs;
     PrinterDevice::setNoPrinterHook([&saveAs](QWidget *, const QString &) { return saveAs; });
     const auto noHook = qScopeGuard([] { PrinterDevice::setNoPrinterHook({}); });
-    m_form->show();
-    m_form->cxDateEditData()->setDate(QDate(2024, 3, 5));
-    m_form->DBLookupComboBox1()->setKeyValue(China);
+    TF_RControlePreEmbarqueV2 form(nullptr, m_connection.get());
+    form.show();
+    form.cxDateEditData()->setDate(QDate(2024, 3, 5));
+    form.DBLookupComboBox1()->setKeyValue(China);
 
     // The report window's print button.
     saveAs = m_dir.filePath(u"janela.pdf"_s);
-    QTest::mouseClick(m_form->B_Imprime(), Qt::LeftButton);
+    QTest::mouseClick(form.B_Imprime(), Qt::LeftButton);
     QCOMPARE(outlineOf(saveAs), outline);
 
     // The preview's print button.
@@ -627,7 +632,7 @@ void TestRelatorioExports::pdfSavedInsteadOfPrintingIsTheReportsPdf()
         if (CF_Preview7)
             CF_Preview7->close();
     });
-    QTest::mouseClick(m_form->B_Visualiza(), Qt::LeftButton);
+    QTest::mouseClick(form.B_Visualiza(), Qt::LeftButton);
     QTRY_VERIFY(!CF_Preview7);
     QCOMPARE(outlineOf(saveAs), outline);
 }
@@ -721,7 +726,7 @@ void TestRelatorioExports::unwritableOutputKeepsTheEarlierFile()
     }
     const QString file = folder + u"/relatorio."_s + device.toLower();
     try {
-        m_form->writeReport(Company, QDate(2024, 3, 5), China, 0, device, file);
+        m_run->writeReport({Company, QDate(2024, 3, 5), China, 0}, device, file);
         QFAIL("no error");
     } catch (const ModuleError &e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));

@@ -7,6 +7,7 @@
 #include "printing/report.h"
 #include "printing/reportdbtext.h"
 #include "printing/reportlayout.h"
+#include "printing/reportrunner.h"
 #include "printing/textmeasurer.h"
 #include "reports/relatoriopreembarque.h"
 
@@ -74,7 +75,7 @@ struct Fixture
     {
         rows.setRows(reportRows);
         report.handlers()->oldTipo.clear();
-        return report.ppRelatorio()->generate();
+        return report.runner()->generate();
     }
 };
 
@@ -296,7 +297,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         Fixture f;
         f.recordsByProduct[7] = {record(1, u"A"_s)};
-        f.report.ppRelatorio()->setPageCountForTesting(count);
+        f.report.runner()->setLayoutOptions({.pageCountOverride = count});
         const PageModelPtr pages = f.run({row(7, 100)});
         const QString first = u"Página 1 de %1"_s.arg(count);
         const PageText pageText = textsEqual(*pages, 0, first).value(0);
@@ -392,7 +393,7 @@ private Q_SLOTS:
             for (int i = 0; i < 45; ++i)
                 f->recordsByProduct[7] << record(types.at(i % types.size()), u"C%1"_s.arg(i));
             f->recordsByProduct[8] = {record(4, u"D1"_s), record(4, u"D2"_s), record(1, u"D3"_s)};
-            f->report.ppRelatorio()->setMergesLinesForTesting(merge);
+            f->report.runner()->setLayoutOptions({.mergeLines = merge});
             return f->run({row(7, 100), row(8, 101), row(8, 102)});
         };
         const PageModelPtr merged = layOut(true);

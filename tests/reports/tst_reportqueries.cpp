@@ -6,6 +6,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "reports/preembarquequeries.h"
+#include "reports/shippingselection.h"
 
 #include "data/readsnapshot.h"
 #include "plantdb/plantsession.h"
@@ -138,7 +139,7 @@ std::unique_ptr<Connection> TestReportQueries::runFor(double destination, double
 {
     auto connection = fx::connect(m_path);
     PreEmbarqueQueries queries(connection.get());
-    queries.refillKeySets(fx::Company, ShippingDay, destination, order);
+    queries.refillKeySets({fx::Company, ShippingDay, destination, order});
     return connection;
 }
 
@@ -190,13 +191,13 @@ void TestReportQueries::runKeepsOtherKeySets()
     fx::addKey(*connection, 1, 999);
     fx::addKey(*connection, 2, 999);
     PreEmbarqueQueries queries(connection.get());
-    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 100);
+    queries.refillKeySets({fx::Company, ShippingDay, fx::China, 100});
     QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{300}));
     QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{700, 701}));
     QCOMPARE(fx::keySet(*connection, 3), (QList<qint64>{42}));
 
     // A second run replaces the first one's sets.
-    queries.refillKeySets(fx::Company, ShippingDay, fx::Russia, 0);
+    queries.refillKeySets({fx::Company, ShippingDay, fx::Russia, 0});
     QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{304}));
     QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{704}));
 }
@@ -208,11 +209,11 @@ void TestReportQueries::keySetsArePrivateToTheSession()
     PreEmbarqueQueries firstQueries(first.get());
     PreEmbarqueQueries secondQueries(second.get());
 
-    firstQueries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+    firstQueries.refillKeySets({fx::Company, ShippingDay, fx::China, 0});
     QCOMPARE(fx::keySet(*second, 1), QList<qint64>{});
     QCOMPARE(fx::keySet(*second, 2), QList<qint64>{});
 
-    secondQueries.refillKeySets(fx::Company, ShippingDay, fx::Russia, 0);
+    secondQueries.refillKeySets({fx::Company, ShippingDay, fx::Russia, 0});
     QCOMPARE(fx::keySet(*first, 1), (QList<qint64>{300, 301}));
     QCOMPARE(fx::keySet(*first, 2), (QList<qint64>{700, 701}));
     QCOMPARE(fx::keySet(*second, 1), (QList<qint64>{304}));
@@ -222,14 +223,14 @@ void TestReportQueries::failedSecondBlockKeepsPreviousSlaughterKeySet()
 {
     auto connection = fx::connect(m_path);
     PreEmbarqueQueries queries(connection.get());
-    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
+    queries.refillKeySets({fx::Company, ShippingDay, fx::China, 0});
 
     // The slaughter-lot block fails after its delete has run.
     fx::exec(*connection, u"CREATE TEMP TRIGGER falha BEFORE INSERT ON kerva.clausula_in "
                           u"WHEN NEW.chave = 2 BEGIN SELECT RAISE(ABORT, 'falha simulada'); END"_s);
     QString message;
     try {
-        queries.refillKeySets(fx::Company, ShippingDay, fx::Russia, 0);
+        queries.refillKeySets({fx::Company, ShippingDay, fx::Russia, 0});
     } catch (const ModuleError &e) {
         message = e.message();
     }
@@ -239,7 +240,7 @@ void TestReportQueries::failedSecondBlockKeepsPreviousSlaughterKeySet()
 
     // The next run refills both sets.
     fx::exec(*connection, u"DROP TRIGGER falha"_s);
-    queries.refillKeySets(fx::Company, ShippingDay, fx::Russia, 0);
+    queries.refillKeySets({fx::Company, ShippingDay, fx::Russia, 0});
     QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{704}));
 }
 
@@ -291,8 +292,8 @@ void TestReportQueries::reportRows()
 
     auto connection = fx::connect(m_path);
     PreEmbarqueQueries queries(connection.get());
-    queries.refillKeySets(fx::Company, ShippingDay, destination, order);
-    queries.openReportRows(fx::Company, ShippingDay, destination, order);
+    queries.refillKeySets({fx::Company, ShippingDay, destination, order});
+    queries.openReportRows({fx::Company, ShippingDay, destination, order});
     Query &q = *queries.Q_Relatorio();
     const QStringList names{u"AGRUPAMENTO"_s, u"ESTABELECIMENTO"_s, u"LOCALIZACAO"_s, u"SIF"_s,
                             u"SEQUENCIAL_PEDIDO"_s, u"SEQUENCIAL_PRODUTO"_s, u"CODIGO_PRODUTO"_s,
@@ -435,8 +436,8 @@ void TestReportQueries::companyAndDestinationLists()
 QList<QStringList> TestReportQueries::wholeRun(Connection &connection)
 {
     PreEmbarqueQueries queries(&connection);
-    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
-    queries.openReportRows(fx::Company, ShippingDay, fx::China, 0);
+    queries.refillKeySets({fx::Company, ShippingDay, fx::China, 0});
+    queries.openReportRows({fx::Company, ShippingDay, fx::China, 0});
     QList<QStringList> result = fx::rows(*queries.Q_Relatorio());
     for (const double product : {fx::Picanha, fx::Alcatra}) {
         queries.openRecords(product);
@@ -596,8 +597,8 @@ void TestReportQueries::runReadsOneSnapshotWhileThePlantWrites()
         if (++statements == 1)
             written = writer.exec("DELETE FROM item_pedido_lote");
     });
-    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
-    queries.openReportRows(fx::Company, ShippingDay, fx::China, 0);
+    queries.refillKeySets({fx::Company, ShippingDay, fx::China, 0});
+    queries.openReportRows({fx::Company, ShippingDay, fx::China, 0});
     QCOMPARE(written, SQLITE_OK);  // the plant was not held up
     QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{300, 301}));
     QCOMPARE(fx::rows(*queries.Q_Relatorio()).size(), 3);
@@ -606,8 +607,8 @@ void TestReportQueries::runReadsOneSnapshotWhileThePlantWrites()
     queries.endRun();
 
     queries.setAfterStatementForTesting({});
-    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
-    queries.openReportRows(fx::Company, ShippingDay, fx::China, 0);
+    queries.refillKeySets({fx::Company, ShippingDay, fx::China, 0});
+    queries.openReportRows({fx::Company, ShippingDay, fx::China, 0});
     QCOMPARE(fx::keySet(*connection, 1), QList<qint64>{});
     QCOMPARE(fx::rows(*queries.Q_Relatorio()).size(), 0);
     queries.endRun();
@@ -722,8 +723,8 @@ void TestReportQueries::fileThatMayOnlyBeReadGetsOneReadTransaction()
         if (written < 0)
             written = writer.exec("DELETE FROM item_pedido_lote");
     });
-    queries.refillKeySets(fx::Company, ShippingDay, fx::China, 0);
-    queries.openReportRows(fx::Company, ShippingDay, fx::China, 0);
+    queries.refillKeySets({fx::Company, ShippingDay, fx::China, 0});
+    queries.openReportRows({fx::Company, ShippingDay, fx::China, 0});
     QCOMPARE(written, writerResult);
     QCOMPARE(fx::rows(*queries.Q_Relatorio()).size(), 3);
     queries.endRun();
