@@ -7,7 +7,7 @@
 #include "benchreport.h"
 #include "modulefunctions.h"
 #include "common/moduleerror.h"
-#include "printing/pdfoutline.h"
+#include "reportengine/pdfoutline.h"
 
 #include <QApplication>
 #include <QFile>

@@ -14,9 +14,9 @@
 #include "framework/runprogressdialog.h"
 #include "framework/thumbnailstrip.h"
 #include "framework/tnumedit.h"
-#include "printing/report.h"
-#include "printing/reportrunner.h"
-#include "printing/tppviewer.h"
+#include "reportengine/report.h"
+#include "reportengine/reportrunner.h"
+#include "reportengine/tppviewer.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>

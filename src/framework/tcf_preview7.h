@@ -3,7 +3,7 @@
 // shortcuts work from any control.
 #pragma once
 
-#include "printing/pagemodel.h"
+#include "reportengine/pagemodel.h"
 
 #include <QDialog>
 #include <QPointer>

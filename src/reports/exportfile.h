@@ -4,7 +4,7 @@
 // output) written straight through; anything else refused.
 #pragma once
 
-#include "printing/checkedsavefile.h"
+#include "reportengine/checkedsavefile.h"
 
 #include <QString>
 

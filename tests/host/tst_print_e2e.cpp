@@ -9,9 +9,9 @@
 #include "data/connection.h"
 #include "framework/messagedialog.h"
 #include "framework/runprogressdialog.h"
-#include "printing/report.h"
+#include "framework/tdblookupcombobox.h"
+#include "reportengine/report.h"
 #include "reports/reportfixture.h"
-#include "reports/tdblookupcombobox.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
 
 #include <QApplication>
