@@ -8,7 +8,7 @@
 #include "modulefunctions.h"
 #include "common/moduleerror.h"
 #include "module/preembarque.h"
-#include "printing/pdfoutline.h"
+#include "reportengine/pdfoutline.h"
 
 #include <QApplication>
 #include <QFile>

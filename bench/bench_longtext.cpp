@@ -6,13 +6,13 @@
 // Usage: bench_longtext [LENGTH]
 #include "benchreport.h"
 
-#include "printing/memorypipeline.h"
-#include "printing/pdfdevice.h"
-#include "printing/report.h"
-#include "printing/reportarchive.h"
-#include "printing/reportrunner.h"
-#include "printing/textmeasurer.h"
-#include "reports/relatoriolayout.h"
+#include "reportengine/memorypipeline.h"
+#include "reportengine/pdfdevice.h"
+#include "reportengine/report.h"
+#include "reportengine/reportarchive.h"
+#include "reportengine/reportrunner.h"
+#include "reportengine/textmeasurer.h"
+#include "reports/preshipmentlayout.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -49,7 +49,7 @@ struct LongTextReport
         rows.setRows({u"AGRUPAMENTO"_s, u"CODIGO_PRODUTO"_s, u"DESCRICAO_PRODUTO"_s, u"USUARIO"_s},
                      {{1, 10107, u"ACÉM"_s, u"DEMO"_s}});
         records.setRows({u"DESCRICAO_TIPO"_s, u"CODIGO_RASTREABILIDADE"_s}, {{type, code}});
-        RelatorioLayout::build(report, &rows, &records);
+        PreShipmentLayout::build(report, &rows, &records);
         report.output().outlineEnabled = false;
     }
 };

@@ -11,9 +11,9 @@
 #include "modulefunctions.h"
 #include "common/moduleerror.h"
 #include "module/preembarque.h"
-#include "printing/pagemodel.h"
-#include "printing/pagerenderer.h"
-#include "printing/reportarchive.h"
+#include "reportengine/pagemodel.h"
+#include "reportengine/pagerenderer.h"
+#include "reportengine/reportarchive.h"
 
 #include <QApplication>
 #include <QImage>

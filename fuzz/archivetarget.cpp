@@ -3,8 +3,8 @@
 #include "archivetarget.h"
 
 #include "common/moduleerror.h"
-#include "printing/pagerenderer.h"
-#include "printing/reportarchive.h"
+#include "reportengine/pagerenderer.h"
+#include "reportengine/reportarchive.h"
 
 #include <QGuiApplication>
 #include <QImage>

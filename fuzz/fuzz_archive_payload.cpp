@@ -3,7 +3,7 @@
 // that mutations reach the page tables instead of stopping at the checksum.
 #include "archivetarget.h"
 
-#include "printing/reportarchive.h"
+#include "reportengine/reportarchive.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -7,9 +7,9 @@
 #include "framework/messagedialog.h"
 #include "framework/previewfindbar.h"
 #include "framework/thumbnailstrip.h"
-#include "printing/report.h"
-#include "printing/reportarchive.h"
-#include "printing/tppviewer.h"
+#include "reportengine/report.h"
+#include "reportengine/reportarchive.h"
+#include "reportengine/tppviewer.h"
 
 #include <QApplication>
 #include <QFile>

@@ -12,7 +12,7 @@
 #include "common/moduleerror.h"
 #include "module/codeargument.h"
 #include "module/hostblock.h"
-#include "printing/pageselection.h"
+#include "reportengine/pageselection.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -3,7 +3,7 @@
 // list that reads back the same, and names, for a report of any length, the pages it
 // holds, in order, each once.
 #include "common/moduleerror.h"
-#include "printing/pageselection.h"
+#include "reportengine/pageselection.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 
 #include "framework/errordisplay.h"
 
-#include "printing/progressivelayout.h"
-#include "printing/reportoutputsettings.h"
-#include "printing/tppviewer.h"
+#include "reportengine/progressivelayout.h"
+#include "reportengine/reportoutputsettings.h"
+#include "reportengine/tppviewer.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The preview's layout progress strip.
 #include "framework/previewlayoutprogress.h"
 
-#include "printing/progressivelayout.h"
-#include "printing/tppviewer.h"
+#include "reportengine/progressivelayout.h"
+#include "reportengine/tppviewer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

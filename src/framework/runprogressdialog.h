@@ -3,7 +3,7 @@
 // It shows only when a stage lasts more than about a second, so short runs show nothing.
 #pragma once
 
-#include "printing/reportprogress.h"
+#include "reportengine/reportprogress.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

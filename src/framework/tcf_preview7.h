@@ -3,7 +3,7 @@
 // shortcuts work from any control.
 #pragma once
 
-#include "printing/pagemodel.h"
+#include "reportengine/pagemodel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -105,6 +105,14 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The constructor's steps, in order.
+    void styleToolBar();
+    void setUpPageBox();
+    void setUpViewer();
+    void setUpPopupMenu();
+    // The find bar, the layout progress strip and the thumbnails around the viewer.
+    void addSidePanels();
+    void connectHandlers();
     // Runs a handler through the error display.
     template <typename F>
     void handle(F &&body);

@@ -6,7 +6,7 @@
 #include "framework/errordisplay.h"
 #include "framework/runprogressdialog.h"
 #include "framework/tcf_preview7.h"
-#include "printing/qttranslations.h"
+#include "reportengine/qttranslations.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

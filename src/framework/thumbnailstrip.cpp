@@ -3,8 +3,8 @@
 #include "framework/thumbnailstrip.h"
 
 #include "common/moduleerror.h"
-#include "printing/reportoutputsettings.h"
-#include "printing/tppviewer.h"
+#include "reportengine/reportoutputsettings.h"
+#include "reportengine/tppviewer.h"
 
 #include <QAbstractListModel>
 #include <QCache>

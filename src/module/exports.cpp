@@ -11,7 +11,7 @@
 #include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
 #include "module/reportformfactory.h"
-#include "reports/relatoriopreembarquerun.h"
+#include "reports/reportrun.h"
 #include "session/tglobal_library.h"
 
 #include <QByteArray>
@@ -75,7 +75,7 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Arquivo(double codigo_empresa, c
         requireDbSync();
         const ShippingSelection selection = hostSelection(codigo_empresa, data, id_destino_abate, sequencial_pedido);
         LastReportRun::value().reset();
-        RelatorioPreEmbarqueRun run;
+        ReportRun run;
         run.writeReport(selection, QString::fromLocal8Bit(dispositivo ? dispositivo : ""),
                         QString::fromLocal8Bit(arquivo ? arquivo : ""));
         LastReportRun::value() = run.lastRun();

@@ -1,8 +1,8 @@
 // The module-wide result of the last windowless report run.
 #include "module/lastreportrun.h"
 
-std::optional<RelatorioPreEmbarqueRun::RunSummary> &LastReportRun::value()
+std::optional<ReportRun::RunSummary> &LastReportRun::value()
 {
-    static std::optional<RelatorioPreEmbarqueRun::RunSummary> summary;
+    static std::optional<ReportRun::RunSummary> summary;
     return summary;
 }

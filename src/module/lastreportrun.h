@@ -2,13 +2,13 @@
 // PreEmbarqueLastReport after its run is gone.
 #pragma once
 
-#include "reports/relatoriopreembarquerun.h"
+#include "reports/reportrun.h"
 
 #include <optional>
 
 namespace LastReportRun {
 
 // Empty until a report export succeeds; each such export clears it when it starts.
-std::optional<RelatorioPreEmbarqueRun::RunSummary> &value();
+std::optional<ReportRun::RunSummary> &value();
 
 } // namespace LastReportRun

@@ -7,9 +7,9 @@
 #include "module/hostselection.h"
 #include "module/lastreportrun.h"
 #include "module/moduleruntime.h"
-#include "printing/pageselection.h"
-#include "printing/printerdevice.h"
-#include "reports/relatoriopreembarquerun.h"
+#include "reportengine/pageselection.h"
+#include "reportengine/printerdevice.h"
+#include "reports/reportrun.h"
 
 #include <QByteArray>
 
@@ -53,7 +53,7 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Imprime(double codigo_empresa, c
         // A page list that is none fails before the statements run and the print server is asked.
         PageSelection::parse(request.pages);
         request.copies = copias;
-        RelatorioPreEmbarqueRun run;
+        ReportRun run;
         const PrintOutcome outcome = run.printReport(selection, request);
         lastNotice() = outcome.notice.toLocal8Bit();
         LastReportRun::value() = run.lastRun();

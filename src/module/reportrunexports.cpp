@@ -6,7 +6,7 @@
 #include "module/exportguard.h"
 #include "module/lastreportrun.h"
 #include "module/serveexports.h"
-#include "printing/reportprogress.h"
+#include "reportengine/reportprogress.h"
 
 using namespace Qt::StringLiterals;
 

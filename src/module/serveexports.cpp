@@ -7,8 +7,8 @@
 #include "data/clientdataset.h"
 #include "module/exportguard.h"
 #include "module/moduleruntime.h"
-#include "printing/reportprogress.h"
-#include "reports/relatoriopreembarquerun.h"
+#include "reportengine/reportprogress.h"
+#include "reports/reportrun.h"
 #include "session/sessionqueries.h"
 
 #include <QByteArray>
@@ -103,7 +103,7 @@ PREEMBARQUE_EXPORT int Ex_RControlePreEmbarqueV2Lista(int lista, const char *con
         if (lista != 1 && lista != 2)
             throw ModuleError(u"Lista desconhecida: %1 (use 1 para as empresas ou 2 para os destinos)."_s.arg(lista));
         // The same statements, and so the same rows, as the report window's two lists.
-        RelatorioPreEmbarqueRun run;
+        ReportRun run;
         run.openLists();
         ClientDataSet *rows = lista == 1 ? run.cds_Empresa() : run.cds_Destino();
         const QString codeField = lista == 1 ? u"CODIGO_EMPRESA"_s : u"ID_DESTINO_ABATE"_s;

@@ -6,7 +6,7 @@
 #include "framework/tcf_preview7.h"
 #include "module/exportguard.h"
 #include "module/moduleruntime.h"
-#include "printing/reportarchive.h"
+#include "reportengine/reportarchive.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

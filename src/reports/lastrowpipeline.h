@@ -2,7 +2,7 @@
 // after the last row still shows that row's values (the database user, for one).
 #pragma once
 
-#include "printing/reportpipeline.h"
+#include "reportengine/reportpipeline.h"
 
 #include <QHash>
 #include <memory>

@@ -5,10 +5,10 @@
 #include "common/moduleerror.h"
 #include "framework/errordisplay.h"
 #include "framework/tcf_preview7.h"
-#include "printing/report.h"
-#include "printing/reportrunner.h"
-#include "reports/preembarquequeries.h"
-#include "reports/relatoriopreembarquerun.h"
+#include "reportengine/report.h"
+#include "reportengine/reportrunner.h"
+#include "reports/reportqueries.h"
+#include "reports/reportrun.h"
 #include "session/sessionqueries.h"
 
 #include <QScopeGuard>
@@ -34,7 +34,7 @@ double keyToFloat(const QVariant &key, const QString &caption)
 TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget *parent, Connection *connection)
     : TCF_Print_Form7(parent),
       ui(new Ui::TF_RControlePreEmbarqueV2),
-      m_run(std::make_unique<RelatorioPreEmbarqueRun>(connection))
+      m_run(std::make_unique<ReportRun>(connection))
 {
     ui->setupUi(this);
     setObjectName(u"F_RControlePreEmbarqueV2"_s);
@@ -61,9 +61,9 @@ TNumEdit *TF_RControlePreEmbarqueV2::EditPedido() const { return ui->EditPedido;
 QLabel *TF_RControlePreEmbarqueV2::lbPedido() const { return ui->lbPedido; }
 ClientDataSet *TF_RControlePreEmbarqueV2::cds_Empresa() const { return m_run->cds_Empresa(); }
 ClientDataSet *TF_RControlePreEmbarqueV2::cds_Destino() const { return m_run->cds_Destino(); }
-PreEmbarqueQueries *TF_RControlePreEmbarqueV2::queries() const { return m_run->queries(); }
+ReportQueries *TF_RControlePreEmbarqueV2::queries() const { return m_run->queries(); }
 Report *TF_RControlePreEmbarqueV2::ppRelatorio() const { return m_run->ppRelatorio(); }
-RelatorioHandlers *TF_RControlePreEmbarqueV2::handlers() const { return m_run->handlers(); }
+ReportBandHandlers *TF_RControlePreEmbarqueV2::handlers() const { return m_run->handlers(); }
 
 void TF_RControlePreEmbarqueV2::showEvent(QShowEvent *event)
 {

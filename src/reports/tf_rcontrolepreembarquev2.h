@@ -1,5 +1,5 @@
 // The parameter form of report R213 (pre-shipment control): company, shipping date,
-// destination and order; each preview or print is one run of RelatorioPreEmbarqueRun for
+// destination and order; each preview or print is one run of ReportRun for
 // the values the controls hold, on the screen or the printer.
 #pragma once
 
@@ -10,11 +10,11 @@
 
 class ClientDataSet;
 class Connection;
-class PreEmbarqueQueries;
+class ReportQueries;
 class QDateEdit;
 class QLabel;
-class RelatorioHandlers;
-class RelatorioPreEmbarqueRun;
+class ReportBandHandlers;
+class ReportRun;
 class Report;
 class TDBLookupComboBox;
 class TNumEdit;
@@ -40,12 +40,12 @@ public:
 
     ClientDataSet *cds_Empresa() const;
     ClientDataSet *cds_Destino() const;
-    PreEmbarqueQueries *queries() const;
+    ReportQueries *queries() const;
     Report *ppRelatorio() const;
     // The band handlers with newTipo and oldTipo.
-    RelatorioHandlers *handlers() const;
+    ReportBandHandlers *handlers() const;
     // The run the buttons drive.
-    RelatorioPreEmbarqueRun *run() const { return m_run.get(); }
+    ReportRun *run() const { return m_run.get(); }
 
     // What the controls select, read in binding order: an unchosen company or
     // destination is a ModuleError naming the field.
@@ -65,5 +65,5 @@ private:
     void runStatements();
 
     Ui::TF_RControlePreEmbarqueV2 *ui;
-    std::unique_ptr<RelatorioPreEmbarqueRun> m_run;
+    std::unique_ptr<ReportRun> m_run;
 };

@@ -2,12 +2,12 @@
 // page N.
 #pragma once
 
-#include "printing/memorypipeline.h"
-#include "printing/report.h"
-#include "printing/reportband.h"
-#include "printing/reportdbtext.h"
-#include "printing/reportgroup.h"
-#include "printing/reportrunner.h"
+#include "reportengine/memorypipeline.h"
+#include "reportengine/report.h"
+#include "reportengine/reportband.h"
+#include "reportengine/reportdbtext.h"
+#include "reportengine/reportgroup.h"
+#include "reportengine/reportrunner.h"
 
 #include <QList>
 #include <QString>

@@ -9,14 +9,14 @@
 #include "framework/tcf_preview7.h"
 #include "framework/tnumedit.h"
 #include "pagedreport.h"
-#include "printing/memorypipeline.h"
-#include "printing/progressivelayout.h"
-#include "printing/report.h"
-#include "printing/reportband.h"
-#include "printing/reportdbtext.h"
-#include "printing/reportarchive.h"
-#include "printing/reportgroup.h"
-#include "printing/tppviewer.h"
+#include "reportengine/memorypipeline.h"
+#include "reportengine/progressivelayout.h"
+#include "reportengine/report.h"
+#include "reportengine/reportarchive.h"
+#include "reportengine/reportband.h"
+#include "reportengine/reportdbtext.h"
+#include "reportengine/reportgroup.h"
+#include "reportengine/tppviewer.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 #include "framework/tcf_print_form7.h"
 #include "framework/tmaskeddateedit.h"
 #include "framework/tnumedit.h"
-#include "printing/report.h"
-#include "printing/tppviewer.h"
+#include "reportengine/report.h"
+#include "reportengine/tppviewer.h"
 
 #include <QAction>
 #include <QEventLoop>

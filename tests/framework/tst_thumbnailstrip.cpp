@@ -3,13 +3,13 @@
 // and shown as the report's settings ask.
 #include "framework/tcf_preview7.h"
 #include "framework/thumbnailstrip.h"
-#include "printing/memorypipeline.h"
-#include "printing/report.h"
-#include "printing/reportband.h"
-#include "printing/reportdbtext.h"
-#include "printing/reportgroup.h"
-#include "printing/reportrunner.h"
-#include "printing/tppviewer.h"
+#include "reportengine/memorypipeline.h"
+#include "reportengine/report.h"
+#include "reportengine/reportband.h"
+#include "reportengine/reportdbtext.h"
+#include "reportengine/reportgroup.h"
+#include "reportengine/reportrunner.h"
+#include "reportengine/tppviewer.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

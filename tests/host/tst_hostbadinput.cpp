@@ -1,6 +1,6 @@
 // Bad input through the host program, as a user or a damaged file gives it: every case ends
 // with an exit code and a clear message, never with a signal or a runaway allocation.
-#include "printing/reportarchive.h"
+#include "reportengine/reportarchive.h"
 #include "reports/reportfixture.h"
 
 #include <QFile>

@@ -10,8 +10,8 @@
 #include "data/query.h"
 #include "framework/messagedialog.h"
 #include "framework/runprogressdialog.h"
-#include "printing/report.h"
-#include "reports/tdblookupcombobox.h"
+#include "framework/tdblookupcombobox.h"
+#include "reportengine/report.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
 
 #include <QApplication>

@@ -1,23 +1,23 @@
 // The R213 parameter form on the fixture database: its controls, the show defaults, a
 // preview driven with keys and clicks, printing, output to a file, and the runs that
 // must stop with a message and leave the key sets as they were.
-#include "data/clientdataset.h"
 #include "common/formatsettings.h"
 #include "common/moduleerror.h"
+#include "data/clientdataset.h"
 #include "data/connection.h"
 #include "framework/messagedialog.h"
 #include "framework/tcf_preview7.h"
+#include "framework/tdblookupcombobox.h"
 #include "framework/tnumedit.h"
-#include "printing/pagemodel.h"
-#include "printing/printerdevice.h"
-#include "printing/report.h"
-#include "printing/reportrunner.h"
-#include "printing/reportarchive.h"
-#include "printing/tppviewer.h"
-#include "reports/relatoriohandlers.h"
-#include "reports/relatoriopreembarquerun.h"
+#include "reportengine/pagemodel.h"
+#include "reportengine/printerdevice.h"
+#include "reportengine/report.h"
+#include "reportengine/reportarchive.h"
+#include "reportengine/reportrunner.h"
+#include "reportengine/tppviewer.h"
+#include "reports/reportbandhandlers.h"
 #include "reports/reportfixture.h"
-#include "reports/tdblookupcombobox.h"
+#include "reports/reportrun.h"
 #include "reports/tf_rcontrolepreembarquev2.h"
 
 #include <QDateEdit>

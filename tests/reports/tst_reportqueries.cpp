@@ -5,7 +5,7 @@
 #include "common/moduleerror.h"
 #include "data/connection.h"
 #include "data/query.h"
-#include "reports/preembarquequeries.h"
+#include "reports/reportqueries.h"
 #include "reports/shippingselection.h"
 
 #include "data/readsnapshot.h"
@@ -138,7 +138,7 @@ void TestReportQueries::initTestCase()
 std::unique_ptr<Connection> TestReportQueries::runFor(double destination, double order)
 {
     auto connection = fx::connect(m_path);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     queries.refillKeySets({fx::Company, ShippingDay, destination, order});
     return connection;
 }
@@ -190,7 +190,7 @@ void TestReportQueries::runKeepsOtherKeySets()
     fx::addKey(*connection, 3, 42);
     fx::addKey(*connection, 1, 999);
     fx::addKey(*connection, 2, 999);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     queries.refillKeySets({fx::Company, ShippingDay, fx::China, 100});
     QCOMPARE(fx::keySet(*connection, 1), (QList<qint64>{300}));
     QCOMPARE(fx::keySet(*connection, 2), (QList<qint64>{700, 701}));
@@ -206,8 +206,8 @@ void TestReportQueries::keySetsArePrivateToTheSession()
 {
     auto first = fx::connect(m_path);
     auto second = fx::connect(m_path);
-    PreEmbarqueQueries firstQueries(first.get());
-    PreEmbarqueQueries secondQueries(second.get());
+    ReportQueries firstQueries(first.get());
+    ReportQueries secondQueries(second.get());
 
     firstQueries.refillKeySets({fx::Company, ShippingDay, fx::China, 0});
     QCOMPARE(fx::keySet(*second, 1), QList<qint64>{});
@@ -222,7 +222,7 @@ void TestReportQueries::keySetsArePrivateToTheSession()
 void TestReportQueries::failedSecondBlockKeepsPreviousSlaughterKeySet()
 {
     auto connection = fx::connect(m_path);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     queries.refillKeySets({fx::Company, ShippingDay, fx::China, 0});
 
     // The slaughter-lot block fails after its delete has run.
@@ -291,7 +291,7 @@ void TestReportQueries::reportRows()
     QFETCH(QList<QStringList>, expected);
 
     auto connection = fx::connect(m_path);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     queries.refillKeySets({fx::Company, ShippingDay, destination, order});
     queries.openReportRows({fx::Company, ShippingDay, destination, order});
     Query &q = *queries.Q_Relatorio();
@@ -347,7 +347,7 @@ QList<Record> TestReportQueries::slaughterRecords(Connection &connection)
 void TestReportQueries::recordsOfProductOnTwoOrders()
 {
     auto connection = runFor(fx::China, 0);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     queries.openRecords(fx::Picanha);
 
     const QString r300 = u"R-300"_s, r301 = u"R-301"_s;
@@ -374,7 +374,7 @@ void TestReportQueries::recordsOfProductOnTwoOrders()
 void TestReportQueries::recordsOfFullyShippedProduct()
 {
     auto connection = runFor(fx::China, 0);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     queries.openRecords(fx::Alcatra);
     // The slaughter side does not depend on the product. Everything deboned was shipped:
     // the stock line shows 0 boxes and no weight.
@@ -391,7 +391,7 @@ void TestReportQueries::recordsOfFullyShippedProduct()
 void TestReportQueries::recordTypeTexts()
 {
     auto connection = runFor(fx::China, 0);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     queries.openRecords(fx::Picanha);
     Query &q = *queries.Q_Registros();
     const QStringList names{u"TIPO_RELATORIO"_s, u"DESCRICAO_TIPO"_s, u"REVISAO_REGISTRO"_s,
@@ -420,7 +420,7 @@ void TestReportQueries::recordTypeTexts()
 void TestReportQueries::companyAndDestinationLists()
 {
     auto connection = fx::connect(m_path);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     // Company 2 is not permitted; a three-digit code does not fit the format "09".
     queries.Q_Empresa()->open();
     QCOMPARE(fx::rows(*queries.Q_Empresa()),
@@ -435,7 +435,7 @@ void TestReportQueries::companyAndDestinationLists()
 
 QList<QStringList> TestReportQueries::wholeRun(Connection &connection)
 {
-    PreEmbarqueQueries queries(&connection);
+    ReportQueries queries(&connection);
     queries.refillKeySets({fx::Company, ShippingDay, fx::China, 0});
     queries.openReportRows({fx::Company, ShippingDay, fx::China, 0});
     QList<QStringList> result = fx::rows(*queries.Q_Relatorio());
@@ -589,7 +589,7 @@ void TestReportQueries::runReadsOneSnapshotWhileThePlantWrites()
     const QString path = copyOfFixture(u"snapshot.db"_s);
     QVERIFY(!path.isEmpty());
     auto connection = fx::connect(path);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     PlantWriter writer(path);
     int statements = 0;
     int written = -1;
@@ -717,7 +717,7 @@ void TestReportQueries::fileThatMayOnlyBeReadGetsOneReadTransaction()
         QSKIP("This process can make no file that it may only read.");
     auto connection = fx::connect(view.path());
     QCOMPARE(sqlite3_db_readonly(connection->sqliteHandle(), "main"), 1);
-    PreEmbarqueQueries queries(connection.get());
+    ReportQueries queries(connection.get());
     int written = -1;
     queries.setAfterStatementForTesting([&] {
         if (written < 0)

@@ -1,4 +1,4 @@
 // Half of a two-file include cycle: the cycle check must find and name it. Never built.
-#include "printing/alpha.h"
+#include "reportengine/alpha.h"
 
-#include "printing/beta.h"
+#include "reportengine/beta.h"

@@ -1,4 +1,4 @@
 // The other half of the cycle: beta includes alpha back. Never built.
-#include "printing/beta.h"
+#include "reportengine/beta.h"
 
-#include "printing/alpha.h"
+#include "reportengine/alpha.h"

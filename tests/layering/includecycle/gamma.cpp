@@ -1,4 +1,4 @@
 // Includes alpha without being included back: no cycle of its own. Never built.
-#include "printing/gamma.h"
+#include "reportengine/gamma.h"
 
-#include "printing/alpha.h"
+#include "reportengine/alpha.h"
