@@ -67,7 +67,18 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    styleToolBar();
+    setUpPageBox();
+    setUpViewer();
+    setUpPopupMenu();
+    addSidePanels();
+    connectHandlers();
+    ppViewer1StatusChange(ui->ppViewer1);
+    ui->NumEdit1->setFocus();
+}
 
+void TCF_Preview7::styleToolBar()
+{
     ui->ToolBar1->setStyleSheet(u"QFrame#ToolBar1 { border-bottom: 1px solid palette(dark); }"_s);
     for (QToolButton *b : {ui->B_Sair, ui->B_Imprime}) {
         setTextColor(b, QPalette::ButtonText, kNavy);
@@ -87,7 +98,10 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     statusFont.setBold(true);
     ui->L_Status->setFont(statusFont);
     setTextColor(ui->L_Status, QPalette::WindowText, Qt::black);
+}
 
+void TCF_Preview7::setUpPageBox()
+{
     TNumEdit *box = ui->NumEdit1;
     box->setAlignment(TNumEdit::taCenter);
     box->setDecimals(0);
@@ -104,14 +118,20 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
         m_rightOfBox.append({w, w->geometry()});
     ui->AdrockComboBox1->installEventFilter(this);
     ui->AdrockComboBox1->view()->installEventFilter(this);
+}
 
+void TCF_Preview7::setUpViewer()
+{
     TppViewer *viewer = ui->ppViewer1;
     viewer->setBackgroundColor(palette().color(QPalette::Dark));
     viewer->setPageColor(palette().color(QPalette::Base));
     viewer->setDeadSpace(30);
     viewer->setZoomPercentage(100);
     viewer->setZoomSetting(TppViewer::ZoomSetting::PageWidth);
+}
 
+void TCF_Preview7::setUpPopupMenu()
+{
     // The menu belongs to the window, so its shortcuts work from every control.
     m_popupMenu->setObjectName(u"PopupMenu1"_s);
     // A style draws a separator's text beside it.
@@ -125,7 +145,11 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     for (QAction *a : entries)
         a->setShortcutContext(Qt::WindowShortcut);
     addActions(entries);
+}
 
+void TCF_Preview7::addSidePanels()
+{
+    TppViewer *viewer = ui->ppViewer1;
     // Text search in a bar under the page, thumbnails to the left of it.
     m_findBar = new PreviewFindBar(viewer, this);
     ui->FormLayout->insertWidget(ui->FormLayout->indexOf(ui->Panel1), m_findBar);
@@ -147,7 +171,12 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
             [this] { ui->NumEdit1->setFocus(Qt::OtherFocusReason); });
     connect(m_thumbnails, &ThumbnailStrip::pageChosen, this, [this] { ui->NumEdit1->setFocus(Qt::OtherFocusReason); });
     connect(m_findBar, &PreviewFindBar::closed, this, [this] { ui->NumEdit1->setFocus(Qt::OtherFocusReason); });
+}
 
+void TCF_Preview7::connectHandlers()
+{
+    TNumEdit *box = ui->NumEdit1;
+    TppViewer *viewer = ui->ppViewer1;
     connect(ui->Imprime1, &QAction::triggered, this, [this] { Imprime1Click(ui->Imprime1); });
     connect(ui->Irparapgina1, &QAction::triggered, this,
             [this] { Irparapgina1Click(ui->Irparapgina1); });
@@ -174,9 +203,6 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     connect(viewer, &TppViewer::pageChanged, this, [this, viewer] { ppViewer1PageChange(viewer); });
     connect(viewer, &TppViewer::statusChanged, this, [this, viewer] { ppViewer1StatusChange(viewer); });
     connect(viewer, &TppViewer::pagesChanged, this, &TCF_Preview7::fitPageBox);
-    ppViewer1StatusChange(viewer);
-
-    box->setFocus();
 }
 
 TCF_Preview7::~TCF_Preview7()

@@ -105,6 +105,14 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The constructor's steps, in order.
+    void styleToolBar();
+    void setUpPageBox();
+    void setUpViewer();
+    void setUpPopupMenu();
+    // The find bar, the layout progress strip and the thumbnails around the viewer.
+    void addSidePanels();
+    void connectHandlers();
     // Runs a handler through the error display.
     template <typename F>
     void handle(F &&body);

@@ -1,7 +1,6 @@
 // The lookup window of the C interface.
 #include "module/lookupwindow.h"
 
-#include "search/tdorvelta.h"
 #include "search/tkvpesquisa.h"
 #include "session/tglobal_library.h"
 

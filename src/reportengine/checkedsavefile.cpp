@@ -274,6 +274,14 @@ void CheckedSaveFile::flush()
         failErrno(m_device ? m_device->error() : EBADF);
 }
 
+void CheckedSaveFile::save(const QString &path, const QString &failure, QByteArrayView data)
+{
+    CheckedSaveFile file(path, failure);
+    file.open();
+    file.write(data);
+    file.commit();
+}
+
 void CheckedSaveFile::commit()
 {
     flush();

@@ -47,6 +47,9 @@ public:
     // output. False when either does not exist.
     static bool sameFile(const QString &path, const QString &other);
 
+    // Opens `path`, writes all of `data` and commits, as one call.
+    static void save(const QString &path, const QString &failure, QByteArrayView data);
+
 private:
     [[noreturn]] void fail(const QString &reason);
     [[noreturn]] void failErrno(int error);

@@ -73,98 +73,112 @@ const QList<QGlyphRun> &PageRenderer::glyphs(QPaintDevice *device, int font, QSt
 
 void PageRenderer::render(QPainter &painter, int index, QPointF origin)
 {
-    const PageModel &pages = m_pages;
-    const double pixelsPerMm = m_pixelsPerMm;
-    if (index < 0 || index >= pages.pageCount())
+    if (index < 0 || index >= m_pages.pageCount())
         return;
-    const PageData &page = pages.page(index);
+    const PageData &page = m_pages.page(index);
     useDevice(painter.device());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     // On coarse devices hairlines would vanish.
-    const double minPen = pixelsPerMm < 12 ? 1.0 : 0.0;
-    auto px = [&](double x, double y) { return QPointF(origin.x() + x * pixelsPerMm, origin.y() + y * pixelsPerMm); };
-
-    int currentFont = -1;
-    QRgb currentColor = 0;
-    bool penIsText = false;
+    DrawState state{origin, m_pixelsPerMm < 12 ? 1.0 : 0.0};
     for (const Primitive &p : page.items) {
         switch (p.kind) {
-        case Primitive::Text: {
-            const TextStyle &st = pages.textStyles().at(p.style);
-            const FontDescription &fmt = pages.fonts().at(st.font);
-            if (!penIsText || currentColor != st.color) {
-                painter.setPen(QColor::fromRgba(st.color));
-                currentColor = st.color;
-                penIsText = true;
-            }
-            if (st.clip) {
-                painter.save();
-                painter.setClipRect(QRectF(px(p.x, p.y), QSizeF(p.w * pixelsPerMm, p.h * pixelsPerMm)),
-                                    Qt::IntersectClip);
-            }
-            double baseline = p.y + fmt.ascent;
-            for (quint32 i = p.data; i < quint32(page.lines.size()); ++i) {
-                const TextLine &l = page.lines.at(i);
-                if (l.length) {
-                    const QPointF at = px(p.x + l.dx, baseline);
-                    const QStringView text = QStringView(page.pool).mid(l.offset, l.length);
-                    if (m_shapeOnce) {
-                        for (const QGlyphRun &run : glyphs(painter.device(), st.font, text))
-                            painter.drawGlyphRun(at, run);
-                    } else {
-                        if (currentFont != st.font) {
-                            painter.setFont(m_fonts[st.font]);
-                            currentFont = st.font;
-                        }
-                        painter.drawText(at, QString::fromRawData(text.data(), text.size()));
-                    }
-                }
-                if (l.last)
-                    break;
-                baseline += fmt.lineHeight;
-            }
-            if (st.clip) {
-                painter.restore();
-                currentFont = -1;
-                penIsText = false;
-            }
+        case Primitive::Text:
+            drawText(painter, page, p, state);
             break;
-        }
-        case Primitive::Line: {
-            const PenStyle &pen = pages.pens().at(p.style);
-            QPen qpen(QColor::fromRgba(pen.color), std::max(minPen, pen.width * kMmPerPt * pixelsPerMm));
-            qpen.setCapStyle(Qt::FlatCap);
-            painter.setPen(qpen);
-            penIsText = false;
-            // The ends of straight lines fall on pixel edges, so a rule drawn as one line
-            // covers exactly the pixels of the same rule drawn in pieces.
-            QPointF from = px(p.x, p.y), to = px(p.x + p.w, p.y + p.h);
-            if (p.w == 0) {
-                from.setY(std::round(from.y()));
-                to.setY(std::round(to.y()));
-            } else if (p.h == 0) {
-                from.setX(std::round(from.x()));
-                to.setX(std::round(to.x()));
-            }
-            painter.drawLine(from, to);
+        case Primitive::Line:
+            drawLine(painter, p, state);
             break;
-        }
-        case Primitive::Rect: {
-            const FillStyle &fill = pages.fills().at(p.style);
-            const QRectF r(px(p.x, p.y), QSizeF(p.w * pixelsPerMm, p.h * pixelsPerMm));
-            if (fill.filled)
-                painter.fillRect(r, QColor::fromRgba(fill.brushColor));
-            if (fill.penWidth > 0) {
-                painter.setPen(QPen(QColor::fromRgba(fill.penColor), std::max(minPen, fill.penWidth * kMmPerPt * pixelsPerMm)));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(r);
-                penIsText = false;
-            }
+        case Primitive::Rect:
+            drawRect(painter, p, state);
             break;
-        }
         }
     }
     painter.restore();
+}
+
+QPointF PageRenderer::toDevice(const DrawState &state, double x, double y) const
+{
+    return {state.origin.x() + x * m_pixelsPerMm, state.origin.y() + y * m_pixelsPerMm};
+}
+
+void PageRenderer::drawText(QPainter &painter, const PageData &page, const Primitive &p, DrawState &state)
+{
+    const TextStyle &st = m_pages.textStyles().at(p.style);
+    const FontDescription &fmt = m_pages.fonts().at(st.font);
+    if (!state.penIsText || state.currentColor != st.color) {
+        painter.setPen(QColor::fromRgba(st.color));
+        state.currentColor = st.color;
+        state.penIsText = true;
+    }
+    if (st.clip) {
+        painter.save();
+        painter.setClipRect(QRectF(toDevice(state, p.x, p.y), QSizeF(p.w * m_pixelsPerMm, p.h * m_pixelsPerMm)),
+                            Qt::IntersectClip);
+    }
+    double baseline = p.y + fmt.ascent;
+    for (quint32 i = p.data; i < quint32(page.lines.size()); ++i) {
+        const TextLine &l = page.lines.at(i);
+        if (l.length)
+            drawTextLine(painter, st.font, toDevice(state, p.x + l.dx, baseline),
+                     QStringView(page.pool).mid(l.offset, l.length), state);
+        if (l.last)
+            break;
+        baseline += fmt.lineHeight;
+    }
+    if (st.clip) {
+        painter.restore();
+        state.currentFont = -1;
+        state.penIsText = false;
+    }
+}
+
+void PageRenderer::drawTextLine(QPainter &painter, int font, QPointF at, QStringView text, DrawState &state)
+{
+    if (m_shapeOnce) {
+        for (const QGlyphRun &run : glyphs(painter.device(), font, text))
+            painter.drawGlyphRun(at, run);
+        return;
+    }
+    if (state.currentFont != font) {
+        painter.setFont(m_fonts[font]);
+        state.currentFont = font;
+    }
+    painter.drawText(at, QString::fromRawData(text.data(), text.size()));
+}
+
+void PageRenderer::drawLine(QPainter &painter, const Primitive &p, DrawState &state) const
+{
+    const PenStyle &pen = m_pages.pens().at(p.style);
+    QPen qpen(QColor::fromRgba(pen.color), std::max(state.minPen, pen.width * kMmPerPt * m_pixelsPerMm));
+    qpen.setCapStyle(Qt::FlatCap);
+    painter.setPen(qpen);
+    state.penIsText = false;
+    // The ends of straight lines fall on pixel edges, so a rule drawn as one line
+    // covers exactly the pixels of the same rule drawn in pieces.
+    QPointF from = toDevice(state, p.x, p.y), to = toDevice(state, p.x + p.w, p.y + p.h);
+    if (p.w == 0) {
+        from.setY(std::round(from.y()));
+        to.setY(std::round(to.y()));
+    } else if (p.h == 0) {
+        from.setX(std::round(from.x()));
+        to.setX(std::round(to.x()));
+    }
+    painter.drawLine(from, to);
+}
+
+void PageRenderer::drawRect(QPainter &painter, const Primitive &p, DrawState &state) const
+{
+    const FillStyle &fill = m_pages.fills().at(p.style);
+    const QRectF r(toDevice(state, p.x, p.y), QSizeF(p.w * m_pixelsPerMm, p.h * m_pixelsPerMm));
+    if (fill.filled)
+        painter.fillRect(r, QColor::fromRgba(fill.brushColor));
+    if (fill.penWidth > 0) {
+        painter.setPen(
+            QPen(QColor::fromRgba(fill.penColor), std::max(state.minPen, fill.penWidth * kMmPerPt * m_pixelsPerMm)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
+        state.penIsText = false;
+    }
 }

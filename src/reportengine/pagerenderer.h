@@ -8,6 +8,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPointF>
+#include <QRgb>
 #include <vector>
 
 class QPainter;
@@ -31,6 +32,23 @@ public:
                        QPointF origin = QPointF());
 
 private:
+    // What one page's drawing keeps between primitives, so the painter's font and pen
+    // change only when they must.
+    struct DrawState
+    {
+        QPointF origin;
+        double minPen = 0;
+        int currentFont = -1;
+        QRgb currentColor = 0;
+        bool penIsText = false;
+    };
+    QPointF toDevice(const DrawState &state, double x, double y) const;
+    void drawText(QPainter &painter, const PageData &page, const Primitive &p, DrawState &state);
+    // One line of a text, at its baseline's start.
+    void drawTextLine(QPainter &painter, int font, QPointF at, QStringView text, DrawState &state);
+    // A line primitive.
+    void drawLine(QPainter &painter, const Primitive &p, DrawState &state) const;
+    void drawRect(QPainter &painter, const Primitive &p, DrawState &state) const;
     // The glyphs of `text` in font `font` on the painter's device, shaped on first use.
     const QList<QGlyphRun> &glyphs(QPaintDevice *device, int font, QStringView text);
     void useDevice(QPaintDevice *device);

@@ -129,101 +129,131 @@ TextMeasurer::Line TextMeasurer::slice(int faceId, QStringView line, double reac
     }
 }
 
+bool TextMeasurer::Breaking::fits(double w) const
+{
+    return w <= width + kSlack;
+}
+
 void TextMeasurer::breakLines(int faceId, QStringView text, double width, bool wrap, const Visible &visible,
                               QList<Line> &lines) const
 {
     lines.clear();
-    std::vector<qsizetype> spaces;
-    const auto fits = [&](double w) { return w <= width + kSlack; };
-    const auto full = [&] { return visible.maxLines > 0 && lines.size() >= visible.maxLines; };
-    // Every line measures a few slices of about its own length, never the rest of its
-    // paragraph, so a text is broken in time linear in its length. Widths grow with the
-    // slice, so the longest slice that fits is found by halving.
-    auto paragraph = [&](QStringView para) {
-        if (full())
-            return;
-        if (!wrap) {
-            if (para.size() > LongLine && visible.reach > 0)
-                lines.append(slice(faceId, para, visible.reach, visible.alignment));
-            else
-                lines.append({para, para.isEmpty() ? 0 : this->width(faceId, para)});
-            return;
-        }
-        qsizetype pos = 0;
-        const qsizetype len = para.size();
-        do {
-            // A slice from pos that is too wide, or the rest, which fits: a short rest is
-            // tried whole, a long one in slices doubling from a few words.
-            qsizetype probe = len - pos <= kWholeRest ? len - pos : kFirstProbe;
-            qsizetype limit;
-            for (;;) {
-                limit = std::min(len, pos + probe);
-                const double w = this->width(faceId, para.mid(pos, limit - pos));
-                if (!fits(w))
-                    break;
-                if (limit == len) {
-                    lines.append({para.mid(pos), w});
-                    return;
-                }
-                probe *= 2;
-            }
-            // Longest run of whole words that fits: ends at the first of a run of spaces.
-            spaces.clear();
-            for (qsizetype i = pos + 1; i < limit; ++i)
-                if (para.at(i) == QLatin1Char(' ') && para.at(i - 1) != QLatin1Char(' '))
-                    spaces.push_back(i);
-            qsizetype end = -1;
-            double endWidth = 0;
-            size_t lo = 0, hi = spaces.size();  // spaces[< lo] fit, spaces[>= hi] do not
-            while (lo < hi) {
-                const size_t mid = (lo + hi) / 2;
-                const double w = this->width(faceId, para.mid(pos, spaces[mid] - pos));
-                if (fits(w)) {
-                    end = spaces[mid];
-                    endWidth = w;
-                    lo = mid + 1;
-                } else {
-                    hi = mid;
-                }
-            }
-            if (end < 0) {
-                // The first word alone is too wide: break it between characters, at least
-                // one to a line.
-                qsizetype wordEnd = pos + 1;
-                while (wordEnd < limit && para.at(wordEnd) != QLatin1Char(' '))
-                    ++wordEnd;
-                end = pos + 1;
-                endWidth = this->width(faceId, para.mid(pos, 1));
-                // Ends in [a, b] are untried; the word's and the slice's own ends are too wide.
-                qsizetype a = pos + 2, b = std::min(wordEnd, limit) - 1;
-                while (a <= b) {
-                    const qsizetype mid = a + (b - a) / 2;
-                    const double w = this->width(faceId, para.mid(pos, mid - pos));
-                    if (fits(w)) {
-                        end = mid;
-                        endWidth = w;
-                        a = mid + 1;
-                    } else {
-                        b = mid - 1;
-                    }
-                }
-            }
-            lines.append({para.mid(pos, end - pos), endWidth});
-            pos = end;
-            while (pos < len && para.at(pos) == QLatin1Char(' '))
-                ++pos;
-        } while (pos < len && !full());
-    };
+    Breaking b{faceId, width, visible, lines, {}};
     qsizetype start = 0;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n && !full(); ++i) {
+    for (qsizetype i = 0; i < n && !b.full(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            paragraph(text.mid(start, i - start));
+            breakParagraph(text.mid(start, i - start), wrap, b);
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             start = i + 1;
         }
     }
-    paragraph(text.mid(start));
+    breakParagraph(text.mid(start), wrap, b);
+}
+
+// Every line measures a few slices of about its own length, never the rest of its
+// paragraph, so a text is broken in time linear in its length. Widths grow with the
+// slice, so the longest slice that fits is found by halving.
+void TextMeasurer::breakParagraph(QStringView para, bool wrap, Breaking &b) const
+{
+    if (b.full())
+        return;
+    if (!wrap) {
+        if (para.size() > LongLine && b.visible.reach > 0)
+            b.lines.append(slice(b.face, para, b.visible.reach, b.visible.alignment));
+        else
+            b.lines.append({para, para.isEmpty() ? 0 : width(b.face, para)});
+        return;
+    }
+    qsizetype pos = 0;
+    const qsizetype len = para.size();
+    do {
+        double restWidth = 0;
+        const qsizetype limit = tooWideEnd(para, pos, b, &restWidth);
+        if (limit < 0) {
+            b.lines.append({para.mid(pos), restWidth});
+            return;
+        }
+        double endWidth = 0;
+        qsizetype end = wordsEnd(para, pos, limit, b, &endWidth);
+        if (end < 0)
+            end = charactersEnd(para, pos, limit, b, &endWidth);
+        b.lines.append({para.mid(pos, end - pos), endWidth});
+        pos = end;
+        while (pos < len && para.at(pos) == QLatin1Char(' '))
+            ++pos;
+    } while (pos < len && !b.full());
+}
+
+// The end of a slice from `pos` that is too wide, or -1 when the rest fits (its width in
+// `restWidth`): a short rest is tried whole, a long one in slices doubling from a few words.
+qsizetype TextMeasurer::tooWideEnd(QStringView para, qsizetype pos, const Breaking &b, double *restWidth) const
+{
+    const qsizetype len = para.size();
+    qsizetype probe = len - pos <= kWholeRest ? len - pos : kFirstProbe;
+    for (;;) {
+        const qsizetype limit = std::min(len, pos + probe);
+        const double w = width(b.face, para.mid(pos, limit - pos));
+        if (!b.fits(w))
+            return limit;
+        if (limit == len) {
+            *restWidth = w;
+            return -1;
+        }
+        probe *= 2;
+    }
+}
+
+// The end of the longest run of whole words from `pos` that fits (at the first of a run of
+// spaces), with its width; -1 when not even the first word fits. Ends at `limit` or later
+// are too wide.
+qsizetype TextMeasurer::wordsEnd(QStringView para, qsizetype pos, qsizetype limit, Breaking &b,
+                                 double *endWidth) const
+{
+    std::vector<qsizetype> &spaces = b.spaces;
+    spaces.clear();
+    for (qsizetype i = pos + 1; i < limit; ++i)
+        if (para.at(i) == QLatin1Char(' ') && para.at(i - 1) != QLatin1Char(' '))
+            spaces.push_back(i);
+    qsizetype end = -1;
+    size_t lo = 0, hi = spaces.size();  // spaces[< lo] fit, spaces[>= hi] do not
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const double w = width(b.face, para.mid(pos, spaces[mid] - pos));
+        if (b.fits(w)) {
+            end = spaces[mid];
+            *endWidth = w;
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return end;
+}
+
+// The first word alone is too wide: it breaks between characters, at least one to a line.
+qsizetype TextMeasurer::charactersEnd(QStringView para, qsizetype pos, qsizetype limit, const Breaking &b,
+                                      double *endWidth) const
+{
+    qsizetype wordEnd = pos + 1;
+    while (wordEnd < limit && para.at(wordEnd) != QLatin1Char(' '))
+        ++wordEnd;
+    qsizetype end = pos + 1;
+    *endWidth = width(b.face, para.mid(pos, 1));
+    // Ends in [lo, hi] are untried; the word's and the slice's own ends are too wide.
+    qsizetype lo = pos + 2, hi = std::min(wordEnd, limit) - 1;
+    while (lo <= hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        const double w = width(b.face, para.mid(pos, mid - pos));
+        if (b.fits(w)) {
+            end = mid;
+            *endWidth = w;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return end;
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <vector>
 
 class TextMeasurer
 {
@@ -50,6 +51,24 @@ public:
 
 private:
     Line slice(int face, QStringView line, double reach, int alignment) const;
+
+    // One breakLines() call: what every paragraph of its text shares.
+    struct Breaking
+    {
+        int face;
+        double width;
+        const Visible &visible;
+        QList<Line> &lines;
+        std::vector<qsizetype> spaces;  // kept between lines for its capacity
+
+        bool fits(double w) const;
+        bool full() const { return visible.maxLines > 0 && lines.size() >= visible.maxLines; }
+    };
+    void breakParagraph(QStringView para, bool wrap, Breaking &b) const;
+    qsizetype tooWideEnd(QStringView para, qsizetype pos, const Breaking &b, double *restWidth) const;
+    qsizetype wordsEnd(QStringView para, qsizetype pos, qsizetype limit, Breaking &b, double *endWidth) const;
+    qsizetype charactersEnd(QStringView para, qsizetype pos, qsizetype limit, const Breaking &b,
+                            double *endWidth) const;
 
     struct Private;
     Private *d;

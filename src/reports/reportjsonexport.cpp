@@ -1,7 +1,7 @@
 // Writing the run's data through the mapping lists.
 #include "reports/reportjsonexport.h"
 
-#include "reports/exportfile.h"
+#include "reportengine/checkedsavefile.h"
 #include "reports/exportmappings.h"
 #include "reports/jsonrowmapper.h"
 #include "reports/jsonwriter.h"
@@ -65,5 +65,5 @@ QByteArray ReportJsonExport::build(const ReportData &data)
 
 void ReportJsonExport::write(const ReportData &data, const QString &path)
 {
-    ExportFile::save(path, u"JSON"_s, build(data));
+    CheckedSaveFile::save(path, u"Não foi possível gravar o arquivo JSON \"%1\""_s, build(data));
 }

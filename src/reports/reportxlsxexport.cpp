@@ -7,7 +7,7 @@
 #include "common/moduleerror.h"
 #include "common/ondemandlibrary.h"
 #include "data/decimal.h"
-#include "reports/exportfile.h"
+#include "reportengine/checkedsavefile.h"
 #include "reports/exportmappings.h"
 #include "reports/jsonrowmapper.h"
 #include "reports/reportdata.h"
@@ -457,7 +457,9 @@ int ReportXlsxExport::write(const ReportData &data, const QString &path)
     const QList<Sheet> sheets = {recordSheet(data, produto, registro), orderSheet(data, produto, pedido),
                                  selectionSheet(data, parametros, cabecalho)};
 
-    ExportFile out(path, u"XLSX"_s);
+    // Opened first: a refused or unwritable output fails before the workbook is built.
+    CheckedSaveFile out(path, u"Não foi possível gravar o arquivo XLSX \"%1\""_s);
+    out.open();
     QTemporaryDir scratch;
     if (!scratch.isValid())
         throw ModuleError(u"Não foi possível criar uma pasta temporária para a planilha: %1"_s.arg(scratch.errorString()));

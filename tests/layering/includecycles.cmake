@@ -1,6 +1,6 @@
 # Finds include cycles among the files of one source folder: a file pair (foo.h and foo.cpp)
 # that reaches itself through the `#include "PREFIX/..."` lines of the files it includes.
-# Usage: cmake -DDIR=src/reportengine -DPREFIX=printing -P includecycles.cmake
+# Usage: cmake -DDIR=src/reportengine -DPREFIX=reportengine -P includecycles.cmake
 # Fails naming each cycle found, as the includes that close it.
 cmake_minimum_required(VERSION 3.20)
 
