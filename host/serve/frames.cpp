@@ -1,4 +1,4 @@
-// Length-prefixed messages over a pipe.
+// Length-prefixed messages over a stream.
 #include "frames.h"
 
 #include <QtEndian>

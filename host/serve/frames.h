@@ -1,4 +1,4 @@
-// The messages between the server and its session workers over their pipes: each one a
+// The messages between the server and its session workers over their sockets: each one a
 // 4-byte big-endian length and that many bytes.
 #pragma once
 

@@ -1,305 +1,157 @@
-// The session worker: the module loaded once, DBSyncXE with the user's login, then report
-// runs to files on request, with their progress and cancelling.
+// The worker template, a fork server. Starting a program and loading the module (dynamic
+// linking of Qt and the module, relocations, page faults, the font configuration) took about
+// a quarter of each login's CPU, more than half as much as its two password checks; a fork of
+// a process that has done them once pays none of it. Each session still gets a process of
+// its own, forked from a template that never held a user's data, a secret or a thread: the
+// template creates no application object, makes no module call and only waits on its control
+// socket (fd 3, from the server) and for its children, so its one thread is the one the
+// child inherits.
+//
+// Control messages (SOCK_SEQPACKET, descriptorpassing.h): the server sends a request number
+// with the new session's socket; the template forks a session worker that serves it and
+// answers the same number with the worker's pidfd (none when the fork failed). The template
+// reaps its children, and ends when the server closes the control socket.
 #include "serveworker.h"
 
-#include "../command.h"
 #include "../moduleloader.h"
-#include "frames.h"
+#include "descriptorpassing.h"
+#include "pidfd.h"
+#include "sessionworker.h"
 #include "workerprotocol.h"
 
-#include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QList>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <poll.h>
 #include <sodium.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const char *const RoleVariable = "PREEMBARQUE_ROLE_PASSWORD";
-const char *const ServiceVariable = "PREEMBARQUE_SERVICE_PASSWORD";
-
-void wipe(QByteArray &bytes)
+bool isControlSocket(int fd)
 {
-    if (!bytes.isEmpty())
-        sodium_memzero(bytes.data(), size_t(bytes.size()));
-    bytes.clear();
+    int type = 0;
+    socklen_t size = sizeof type;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_SEQPACKET;
 }
 
-// Removes an environment variable, wiping its value first.
-void wipeEnvironment(const char *name)
+qsizetype threadCount()
 {
-    if (char *value = std::getenv(name))
-        sodium_memzero(value, std::strlen(value));
-    unsetenv(name);
+    return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
-bool readExact(int fd, char *into, size_t size)
+// Work that every session worker would repeat, done once before the forks; neither starts a
+// thread or holds anything of a user's.
+void warmUp()
 {
-    while (size > 0) {
-        const ssize_t got = read(fd, into, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        into += got;
-        size -= size_t(got);
-    }
-    return true;
+    // The font configuration, whose XML files each worker's first text layout would parse.
+    // Fonts installed later are seen once the server, and with it the template, restarts.
+    FcInit();
+    // The offscreen platform plugin each worker's application object loads, mapped and
+    // relocated once; a worker pointed at another plugin loads that one itself.
+    const QByteArray plugin =
+        QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)) + "/platforms/libqoffscreen.so";
+    dlopen(plugin.constData(), RTLD_NOW | RTLD_LOCAL);
 }
 
-class Worker
+void reapChildren(int signals)
 {
-public:
-    int run();
-
-private:
-    bool login();
-    void runReport(const QJsonObject &request);
-    void send(const QJsonObject &message);
-    // The next request, waiting for it; nothing once the server has gone.
-    std::optional<QJsonObject> nextRequest();
-    // Reads what the server has sent without waiting; false once it has gone.
-    bool readAvailable(bool wait);
-    static void onProgress(int stage, int done, int total, void *self);
-
-    ModuleLoader m_module;
-    int m_out = -1;
-    Frames::Reader m_reader;
-    QList<QJsonObject> m_pending;
-    bool m_serverGone = false;
-    int m_running = -1;  // the id of the report being made
-    QElapsedTimer m_sinceProgress;
-};
-
-void Worker::send(const QJsonObject &message)
-{
-    const QByteArray bytes = Frames::encode(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    const char *at = bytes.constData();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t written = write(m_out, at, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            m_serverGone = true;
-            return;
-        }
-        at += written;
-        left -= size_t(written);
+    signalfd_siginfo info;
+    while (read(signals, &info, sizeof info) > 0) {
     }
-}
-
-bool Worker::readAvailable(bool wait)
-{
-    if (m_serverGone)
-        return false;
-    pollfd in{0, POLLIN, 0};
-    const int ready = poll(&in, 1, wait ? -1 : 0);
-    if (ready < 0)
-        return errno == EINTR;
-    if (ready == 0)
-        return true;
-    char buffer[4096];
-    const ssize_t got = read(0, buffer, sizeof buffer);
-    if (got < 0)
-        return errno == EINTR || errno == EAGAIN;
-    if (got == 0) {
-        m_serverGone = true;
-        return false;
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
-    m_reader.append(buffer, got);
-    while (const std::optional<QByteArray> frame = m_reader.next()) {
-        const QJsonObject message = QJsonDocument::fromJson(*frame).object();
-        if (message.value(u"tipo"_s).toString() == u"cancelar"_s && message.value(u"id"_s).toInt() == m_running
-            && m_running >= 0) {
-            // Only from inside the progress function, where this runs during a report.
-            m_module.CancelRun();
-            continue;
-        }
-        m_pending.append(message);
-    }
-    if (m_reader.failed())
-        m_serverGone = true;
-    return !m_serverGone;
-}
-
-std::optional<QJsonObject> Worker::nextRequest()
-{
-    while (m_pending.isEmpty())
-        if (!readAvailable(true))
-            return std::nullopt;
-    return m_pending.takeFirst();
-}
-
-void Worker::onProgress(int stage, int done, int total, void *self)
-{
-    auto *w = static_cast<Worker *>(self);
-    // Every page would flood the pipe on long reports; the last layout call carries the
-    // count, so it always goes.
-    const bool last = (stage == 1 && total > 0) || (stage == 2 && done == total);
-    if (last || !w->m_sinceProgress.isValid() || w->m_sinceProgress.elapsed() >= 100) {
-        w->send({{u"tipo"_s, u"progresso"_s}, {u"id"_s, w->m_running}, {u"etapa"_s, stage},
-                 {u"feitas"_s, done}, {u"total"_s, total}});
-        w->m_sinceProgress.start();
-    }
-    if (!w->readAvailable(false) && w->m_running >= 0)
-        w->m_module.CancelRun();  // nobody is left to read the report
-}
-
-bool Worker::login()
-{
-    char lengthBytes[4];
-    if (!readExact(0, lengthBytes, 4))
-        return false;
-    const quint32 length = (quint32(quint8(lengthBytes[0])) << 24) | (quint32(quint8(lengthBytes[1])) << 16)
-                           | (quint32(quint8(lengthBytes[2])) << 8) | quint32(quint8(lengthBytes[3]));
-    if (length > 64 * 1024)
-        return false;
-    QByteArray packed(qsizetype(length), '\0');
-    if (!readExact(0, packed.data(), length)) {
-        wipe(packed);
-        return false;
-    }
-    std::optional<QList<QByteArray>> fields = Frames::unpackFields(packed);
-    wipe(packed);
-    if (!fields || fields->size() != WorkerProtocol::LoginFieldCount) {
-        if (fields)
-            for (QByteArray &f : *fields)
-                wipe(f);
-        return false;
-    }
-    QByteArray &server = (*fields)[0];
-    QByteArray &user = (*fields)[1];
-    QByteArray &password = (*fields)[2];
-    QByteArray &role = (*fields)[3];
-    QByteArray &service = (*fields)[4];
-    // The module reads these two from the environment; they leave it once the session is set up.
-    if (!role.isEmpty())
-        setenv(RoleVariable, role.constData(), 1);
-    if (!service.isEmpty())
-        setenv(ServiceVariable, service.constData(), 1);
-    QString failure;
-    int status = 1;
-    if (!m_module.load()) {
-        failure = m_module.errorString();
-    } else {
-        QByteArray block;
-        block.reserve(server.size() + user.size() + password.size() + 64);
-        block.append("SERVER NAME=").append(server).append("\r\nUSER NAME=").append(user);
-        block.append("\r\nPASSWORD=").append(password).append("\r\n");
-        status = m_module.DBSyncXE(nullptr, nullptr, block.constData());
-        wipe(block);
-        if (status != 0)
-            failure = m_module.lastError();
-    }
-    wipeEnvironment(RoleVariable);
-    wipeEnvironment(ServiceVariable);
-    for (QByteArray &f : *fields)
-        wipe(f);
-    if (status != 0) {
-        send({{u"tipo"_s, u"entrada"_s}, {u"ok"_s, false}, {u"mensagem"_s, failure}});
-        return false;
-    }
-
-    QJsonObject answer{{u"tipo"_s, u"entrada"_s}, {u"ok"_s, true}};
-    const struct
-    {
-        int list;
-        QString name;
-    } lists[] = {{1, u"empresas"_s}, {2, u"destinos"_s}};
-    for (const auto &l : lists) {
-        const char *const *codes = nullptr;
-        const char *const *texts = nullptr;
-        int count = 0;
-        int preselected = -1;
-        if (m_module.Lista(l.list, &codes, &texts, &count, &preselected) != 0) {
-            send({{u"tipo"_s, u"entrada"_s}, {u"ok"_s, false}, {u"mensagem"_s, m_module.lastError()}});
-            return false;
-        }
-        QJsonArray rows;
-        for (int i = 0; i < count; ++i)
-            rows.append(QJsonArray{QString::fromLocal8Bit(codes[i]), QString::fromLocal8Bit(texts[i])});
-        answer.insert(l.name, rows);
-        if (l.list == 1)
-            answer.insert(u"padrao"_s, preselected);
-    }
-    send(answer);
-    return true;
-}
-
-void Worker::runReport(const QJsonObject &request)
-{
-    m_running = request.value(u"id"_s).toInt();
-    m_sinceProgress.invalidate();
-    const QByteArray date = request.value(u"data"_s).toString().toLocal8Bit();
-    const QByteArray device = request.value(u"dispositivo"_s).toString().toLocal8Bit();
-    const QByteArray file = request.value(u"arquivo"_s).toString().toLocal8Bit();
-    m_module.SetProgress(&Worker::onProgress, this);
-    const int status = m_module.Ex_RControlePreEmbarqueV2Arquivo(
-        request.value(u"empresa"_s).toDouble(), date.constData(), request.value(u"destino"_s).toDouble(),
-        request.value(u"pedido"_s).toDouble(), device.constData(), file.constData());
-    m_module.SetProgress(nullptr, nullptr);
-    QJsonObject answer{{u"tipo"_s, u"fim"_s}, {u"id"_s, m_running}, {u"ok"_s, status == 0}};
-    if (status == 0) {
-        int empty = 0;
-        int pages = 0;
-        m_module.LastReport(&empty, &pages);
-        answer.insert(u"vazio"_s, empty != 0);
-        answer.insert(u"paginas"_s, pages);
-    } else {
-        const QString message = m_module.lastError();
-        answer.insert(u"mensagem"_s, message);
-        answer.insert(u"cancelado"_s, message == u"Operação cancelada."_s);
-    }
-    m_running = -1;
-    send(answer);
-}
-
-int Worker::run()
-{
-    // Standard output carries the messages; anything else written there (a library's
-    // notice) goes to standard error instead of breaking them.
-    m_out = dup(STDOUT_FILENO);
-    if (m_out < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
-        return 1;
-    if (sodium_init() < 0)
-        return 1;
-    // Reports are batch work: the server's answers (pages, logins, progress) come first.
-    errno = 0;
-    if (nice(10) == -1 && errno != 0)
-        std::perror("preembarque serve-worker: nice");
-    const bool loggedIn = login();
-    if (loggedIn) {
-        while (const std::optional<QJsonObject> request = nextRequest()) {
-            const QString kind = request->value(u"tipo"_s).toString();
-            if (kind == u"sair"_s)
-                break;
-            if (kind == u"relatorio"_s)
-                runReport(*request);
-            // A cancel that arrives after its run has ended has nothing left to stop.
-        }
-    }
-    if (m_module.LibExit)
-        m_module.LibExit();
-    return loggedIn ? 0 : 1;
 }
 
 } // namespace
 
 int runServeWorker(const QStringList &args)
 {
-    if (!args.isEmpty())
-        throw UsageError{u"serve-worker é iniciado por 'preembarque serve' e não recebe argumentos"_s};
-    Worker worker;
-    return worker.run();
+    constexpr int Control = WorkerProtocol::TemplateControlFd;
+    if (!args.isEmpty() || !isControlSocket(Control)) {
+        std::fputs("preembarque: serve-worker é iniciado por 'preembarque serve' e não recebe argumentos\n", stderr);
+        return 2;
+    }
+    // Anything a library writes on standard output goes with the warnings.
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || sodium_init() < 0)
+        return 1;
+    ModuleLoader module;
+    // A failure is each login's answer, as it would be from a worker of its own.
+    const bool loaded = module.load();
+    warmUp();
+    if (threadCount() != 1) {
+        std::fputs("preembarque serve-worker: o módulo iniciou threads ao ser carregado; as sessões não podem ser "
+                   "criadas por fork\n",
+                   stderr);
+        return 1;
+    }
+
+    sigset_t childSignal;
+    sigset_t previousMask;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    if (sigprocmask(SIG_BLOCK, &childSignal, &previousMask) != 0)
+        return 1;
+    const int children = signalfd(-1, &childSignal, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (children < 0)
+        return 1;
+    for (;;) {
+        pollfd ready[2] = {{Control, POLLIN, 0}, {children, POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return 1;
+        }
+        if (ready[1].revents != 0)
+            reapChildren(children);
+        if (ready[0].revents == 0)
+            continue;
+        quint64 number = 0;
+        int channel = -1;
+        const ssize_t got = DescriptorPassing::receive(Control, &number, &channel);
+        if (got == 0 || (got < 0 && errno != EAGAIN))
+            return 0;  // the server has gone
+        if (channel < 0)
+            continue;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(Control);
+            close(children);
+            sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+            // Reports are batch work: the server's answers (pages, logins, progress) come first.
+            errno = 0;
+            if (nice(10) == -1 && errno != 0)
+                std::perror("preembarque serve-worker: nice");
+            const int code = SessionWorker(module, loaded, channel).run();
+            // The module session is closed; what exit() would add is the teardown of every
+            // library the template loaded, which a process about to vanish does not need.
+            std::fflush(nullptr);
+            _exit(code);
+        }
+        // The session's socket lives on in the worker only; with no worker the server sees
+        // it close, and the login ends there.
+        close(channel);
+        if (pid < 0)
+            std::perror("preembarque serve-worker: fork");
+        // Not reaped before this loop's next turn, so `pid` is still this child. A worker
+        // the server could not stop is not left running.
+        const int pidfd = pid > 0 ? pidfd_open(pid, 0) : -1;
+        if (pid > 0 && pidfd < 0)
+            kill(pid, SIGKILL);
+        if (!DescriptorPassing::send(Control, number, pidfd) && pidfd >= 0)
+            pidfd_send_signal(pidfd, SIGKILL, nullptr, 0);
+        if (pidfd >= 0)
+            close(pidfd);
+    }
 }

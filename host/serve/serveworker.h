@@ -1,7 +1,5 @@
-// `preembarque serve-worker`: one logged-in user's module session for `preembarque serve`,
-// in a process of its own. It reads the login and then one request at a time from standard
-// input and answers on standard output (workerprotocol.h); every module call is made on
-// this process's one thread.
+// `preembarque serve-worker`: the worker template of `preembarque serve`. It loads the module
+// once, then forks one session worker (sessionworker.h) per login the server hands it.
 #pragma once
 
 #include <QStringList>

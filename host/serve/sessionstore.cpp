@@ -119,7 +119,7 @@ void SessionStore::login(const QString &user, QByteArray &password, const QStrin
         return refuse(LoginOutcome::Kind::Busy,
                       u"O servidor do relatório atingiu o limite de usuários conectados. Tente mais tarde."_s);
 
-    auto *worker = new WorkerClient(this);
+    auto *worker = new WorkerClient(&m_template, this);
     m_throttle.begin(user);
     ++m_loginsUnderWay;
     // Answered once: by the worker's first message, its end, or the timeout.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "loginthrottle.h"
+#include "workertemplate.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -57,6 +58,8 @@ private:
     LoginThrottle m_throttle;
     QTemporaryDir m_files;
     QHash<QByteArray, UserSession *> m_sessions;
+    // Forks each login's worker; started with the store.
+    WorkerTemplate m_template;
     int m_loginsUnderWay = 0;
     int m_nextFolder = 1;
 };

@@ -139,7 +139,22 @@ QString ServeProcess::errors()
 QList<qint64> ServeProcess::workers() const
 {
     QList<qint64> found;
-    const qint64 parent = pid();
+    for (qint64 child : childrenOf(pid()))
+        found += childrenOf(child);
+    return found;
+}
+
+qint64 ServeProcess::workerTemplate() const
+{
+    const QList<qint64> children = childrenOf(pid());
+    return children.size() == 1 ? children.first() : 0;
+}
+
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> found;
+    if (parent <= 0)
+        return found;
     const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool isPid = false;

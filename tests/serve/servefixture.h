@@ -55,14 +55,19 @@ public:
     qint64 pid() const { return m_process ? m_process->processId() : 0; }
     // What it wrote on standard error so far.
     QString errors();
-    // The session workers running now (processes whose parent is the server).
+    // The session workers running now: the children of the server's worker template.
     QList<qint64> workers() const;
+    // The server's worker template: its one child process; 0 when there is none.
+    qint64 workerTemplate() const;
 
 private:
     std::unique_ptr<QProcess> m_process;
     QUrl m_url;
     QByteArray m_errors;
 };
+
+// The processes (not zombies) whose parent is `parent`.
+QList<qint64> childrenOf(qint64 parent);
 
 // The bytes of /proc/PID/environ.
 QByteArray environmentOf(qint64 pid);

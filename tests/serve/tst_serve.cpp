@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -67,7 +68,11 @@ private Q_SLOTS:
     void companyTheUserDoesNotSeeFails();
     void filesMatchTheHostProgram();
     void cancelStopsTheRun();
+    void cancelReadWithItsRequestStopsIt();
     void secretsLeaveTheEnvironment();
+    void sessionsOutliveTheirWorkerTemplate();
+    void workerCommandRefusesToRunByHand_data();
+    void workerCommandRefusesToRunByHand();
     void twentyUsersAtOnceGetTheHostProgramsPdf();
     void startupSaysHowItServes_data();
     void startupSaysHowItServes();
@@ -457,6 +462,26 @@ void TestServe::cancelStopsTheRun()
     client.post(u"/sair"_s, {{u"token"_s, client.pageToken()}});
 }
 
+void TestServe::cancelReadWithItsRequestStopsIt()
+{
+    HttpClient client(m_server.url());
+    const QList<qint64> before = m_server.workers();
+    QCOMPARE(client.login(deskUser(19), Password).status, 303);
+    QCOMPARE(client.get(u"/"_s).status, 200);
+    QList<qint64> worker;
+    QTRY_COMPARE((worker = newWorkers(before)).size(), 1);
+    // A stopped worker finds the request and its cancel waiting together when it goes on.
+    QCOMPARE(::kill(pid_t(worker.first()), SIGSTOP), 0);
+    const int id = client.submit(m_day, u"pdf"_s);
+    QVERIFY(id > 0);
+    const int cancelled = client.post(u"/relatorio/%1/cancelar"_s.arg(id), {{u"token"_s, client.pageToken()}}).status;
+    QCOMPARE(::kill(pid_t(worker.first()), SIGCONT), 0);
+    QCOMPARE(cancelled, 200);
+    QCOMPARE(object(client.waitForJob(id)).value(u"estado"_s).toString(), u"cancelado"_s);
+    QCOMPARE(client.get(u"/relatorio/%1/ver"_s.arg(id)).status, 409);
+    client.post(u"/sair"_s, {{u"token"_s, client.pageToken()}});
+}
+
 void TestServe::secretsLeaveTheEnvironment()
 {
     HttpClient client(m_server.url());
@@ -464,6 +489,7 @@ void TestServe::secretsLeaveTheEnvironment()
     QCOMPARE(client.login(deskUser(15), Password).status, 303);
     QList<qint64> processes;
     QTRY_VERIFY(!(processes = newWorkers(before)).isEmpty());
+    processes.prepend(m_server.workerTemplate());
     processes.prepend(m_server.pid());
     for (qint64 pid : processes) {
         const QByteArray environment = environmentOf(pid);
@@ -473,6 +499,54 @@ void TestServe::secretsLeaveTheEnvironment()
     }
     client.get(u"/"_s);
     client.post(u"/sair"_s, {{u"token"_s, client.pageToken()}});
+}
+
+void TestServe::sessionsOutliveTheirWorkerTemplate()
+{
+    ServeProcess server;
+    QString error;
+    QVERIFY2(server.start(m_db, {}, &error), qPrintable(error));
+    QTRY_VERIFY(server.workerTemplate() != 0);
+    const qint64 firstTemplate = server.workerTemplate();
+    HttpClient first(server.url());
+    QCOMPARE(first.login(deskUser(17), Password).status, 303);
+    QCOMPARE(first.get(u"/"_s).status, 200);
+    QList<qint64> firstWorker;
+    QTRY_COMPARE((firstWorker = server.workers()).size(), 1);
+
+    // A crashed template takes no session with it, and the next login starts a new one.
+    QCOMPARE(::kill(pid_t(firstTemplate), SIGKILL), 0);
+    QTRY_VERIFY(!childrenOf(server.pid()).contains(firstTemplate));
+    const int id = first.submit(m_day, u"pdf"_s);
+    QVERIFY(id > 0);
+    QCOMPARE(object(first.waitForJob(id)).value(u"estado"_s).toString(), u"pronto"_s);
+    HttpClient second(server.url());
+    QCOMPARE(second.login(deskUser(18), Password).status, 303);
+    QVERIFY(server.workerTemplate() != 0 && server.workerTemplate() != firstTemplate);
+    QList<qint64> secondWorker;
+    QTRY_COMPARE((secondWorker = server.workers()).size(), 1);
+    QVERIFY(secondWorker != firstWorker);
+    QCOMPARE(second.get(u"/"_s).status, 200);
+    QVERIFY(second.get(u"/"_s).body.contains("id=\"selecao\""));
+
+    // Ending the session still ends its worker, though another process is its parent now.
+    QCOMPARE(first.post(u"/sair"_s, {{u"token"_s, first.pageToken()}}).status, 303);
+    QTRY_VERIFY(environmentOf(firstWorker.first()).isEmpty());
+}
+
+void TestServe::workerCommandRefusesToRunByHand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addRow("no control socket") << QStringList{u"serve-worker"_s};
+    QTest::addRow("arguments") << QStringList{u"serve-worker"_s, u"--server"_s, u"x"_s};
+}
+
+void TestServe::workerCommandRefusesToRunByHand()
+{
+    QFETCH(QStringList, args);
+    const HostRun run = runHost(args);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(u"serve-worker é iniciado por 'preembarque serve'"_s), qPrintable(run.err));
 }
 
 void TestServe::twentyUsersAtOnceGetTheHostProgramsPdf()
