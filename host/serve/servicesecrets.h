@@ -1,7 +1,7 @@
 // The module's two configuration passwords for the session workers: read once when the
 // server starts and removed from its environment at once (with the user password variable,
 // which serve never uses), so no process the server starts inherits them; each worker gets
-// them over its pipe. Wiped when the server ends.
+// them over its socket. Wiped when the server ends.
 #pragma once
 
 #include <QByteArray>

@@ -146,7 +146,7 @@ std::optional<QJsonObject> SessionWorker::nextRequest()
 void SessionWorker::onProgress(int stage, int done, int total, void *self)
 {
     auto *w = static_cast<SessionWorker *>(self);
-    // Every page would flood the pipe on long reports; the last layout call carries the
+    // Every page would flood the socket on long reports; the last layout call carries the
     // count, so it always goes.
     const bool last = (stage == 1 && total > 0) || (stage == 2 && done == total);
     if (last || !w->m_sinceProgress.isValid() || w->m_sinceProgress.elapsed() >= 100) {
