@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sodium.h>
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -73,7 +75,7 @@ int runDemoDb(const QStringList &args)
     execve(program.constData(), pointers(words).data(), pointers(environment).data());
     const int error = errno;
     for (QByteArray &entry : environment)
-        std::memset(entry.data(), 0, size_t(entry.size()));
+        sodium_memzero(entry.data(), size_t(entry.size()));
     throw ModuleError(u"não foi possível executar %1: %2"_s.arg(QFile::decodeName(program),
                                                                   QString::fromLocal8Bit(std::strerror(error))));
 }

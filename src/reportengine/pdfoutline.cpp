@@ -179,6 +179,11 @@ QByteArray rewritten(QPDF &doc)
 constexpr qint64 kTailBytes = 1024;
 constexpr qint64 kCopyChunk = 1 << 20;
 
+[[noreturn]] void readFailed(const QString &path, const QFile &file)
+{
+    throw ModuleError(u"Não foi possível ler o PDF \"%1\": %2"_s.arg(path, file.errorString()));
+}
+
 } // namespace
 
 PdfOutline::Update PdfOutline::update(const QString &path, const QList<PdfBookmark> &bookmarks)
@@ -186,11 +191,8 @@ PdfOutline::Update PdfOutline::update(const QString &path, const QList<PdfBookma
     if (bookmarks.isEmpty())
         return {};
     QFile file(path);
-    const auto readFailed = [&] {
-        throw ModuleError(u"Não foi possível ler o PDF \"%1\": %2"_s.arg(path, file.errorString()));
-    };
     if (!file.open(QIODevice::ReadOnly))
-        readFailed();
+        readFailed(path, file);
     const qint64 size = file.size();
     Update result;
     try {
@@ -201,7 +203,7 @@ PdfOutline::Update PdfOutline::update(const QString &path, const QList<PdfBookma
         const std::vector<QPDFObjectHandle> changed = buildOutline(doc, bookmarks);
         const qint64 tailStart = std::max<qint64>(0, size - kTailBytes);
         if (!file.seek(tailStart))
-            readFailed();
+            readFailed(path, file);
         const QByteArray tail = file.read(size - tailStart);
         const qint64 xref = lastXref(tail, size);
         QByteArray head;
@@ -234,17 +236,14 @@ void PdfOutline::add(const QString &path, const QList<PdfBookmark> &bookmarks,
     }
     // The file's own bytes go through as they are, a piece at a time.
     QFile file(path);
-    const auto readFailed = [&] {
-        throw ModuleError(u"Não foi possível ler o PDF \"%1\": %2"_s.arg(path, file.errorString()));
-    };
     if (!file.open(QIODevice::ReadOnly))
-        readFailed();
+        readFailed(path, file);
     const qint64 size = file.size();
     QByteArray chunk;
     for (qint64 done = 0; done < size; done += chunk.size()) {
         chunk = file.read(std::min(kCopyChunk, size - done));
         if (chunk.isEmpty())
-            readFailed();
+            readFailed(path, file);
         write(chunk);
     }
     if (!made.bytes.isEmpty())

@@ -262,7 +262,7 @@ void buildFooters(PreShipmentLayout &r, ReportPipeline *footerRows)
 } // namespace
 
 PreShipmentLayout PreShipmentLayout::build(Report &report, ReportPipeline *relatorio, ReportPipeline *registros,
-                                       ReportPipeline *footerRows)
+                                           ReportPipeline *footerRows)
 {
     PreShipmentLayout r;
     r.ppRelatorio = &report;
@@ -283,7 +283,7 @@ PreShipmentLayout PreShipmentLayout::build(Report &report, ReportPipeline *relat
     r.ppGroup1->setOutlineNode(true);
     r.ppGroup1->setOutlineTitle([relatorio] {
         return ReportPdfExport::bookmarkTitle(relatorio->value(u"CODIGO_PRODUTO"_s),
-                                                 relatorio->value(u"DESCRICAO_PRODUTO"_s));
+                                              relatorio->value(u"DESCRICAO_PRODUTO"_s));
     });
     buildGroupHeader(r, relatorio);
 

@@ -43,5 +43,5 @@ struct PreShipmentLayout
     // Neither pipeline is owned. `footerRows` feeds the footer's user field; it defaults
     // to `relatorio`.
     static PreShipmentLayout build(Report &report, ReportPipeline *relatorio, ReportPipeline *registros,
-                                 ReportPipeline *footerRows = nullptr);
+                                   ReportPipeline *footerRows = nullptr);
 };

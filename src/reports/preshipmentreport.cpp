@@ -6,7 +6,7 @@
 #include "reports/lastrowpipeline.h"
 
 PreShipmentReport::PreShipmentReport(ReportPipeline *relatorio, ReportPipeline *registros,
-                                           ReportBandHandlers::ReopenRecords reopen, QObject *parent)
+                                     ReportBandHandlers::ReopenRecords reopen, QObject *parent)
     : QObject(parent), m_rows(std::make_unique<LastRowPipeline>(relatorio)), m_report(new Report(this)),
       m_runner(std::make_unique<ReportRunner>(*m_report))
 {

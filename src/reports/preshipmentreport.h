@@ -21,7 +21,7 @@ public:
     // `relatorio` (BDE_Relatorio's rows) and `registros` (BDE_Registros') are not owned;
     // `reopen` reopens the records of a product before its group header prints.
     PreShipmentReport(ReportPipeline *relatorio, ReportPipeline *registros,
-                         ReportBandHandlers::ReopenRecords reopen, QObject *parent = nullptr);
+                      ReportBandHandlers::ReopenRecords reopen, QObject *parent = nullptr);
     ~PreShipmentReport() override;
 
     Report *ppRelatorio() const { return m_report; }

@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 ReportBandHandlers::ReportBandHandlers(const PreShipmentLayout &layout, ReportPipeline *relatorio, ReopenRecords reopen,
-                                     QObject *parent)
+                                       QObject *parent)
     : QObject(parent), m_layout(layout), m_relatorio(relatorio), m_reopen(std::move(reopen))
 {
     connect(layout.ppHeaderBand1, &ReportBand::beforePrint, this, &ReportBandHandlers::ppHeaderBand1BeforePrint);

@@ -21,7 +21,7 @@ public:
     // Connects to the bands of `layout`; `relatorio` is the report-row pipeline whose
     // current row the handlers read.
     ReportBandHandlers(const PreShipmentLayout &layout, ReportPipeline *relatorio, ReopenRecords reopen,
-                      QObject *parent = nullptr);
+                       QObject *parent = nullptr);
 
     // Record-type text of the row about to print and of the last printed row.
     QString newTipo;

@@ -84,7 +84,7 @@ ReportRun::ReportRun(Connection *connection)
     m_dsDestino->setDataSet(m_cdsDestino.get());
 
     m_report = std::make_unique<PreShipmentReport>(m_bdeRelatorio.get(), m_bdeRegistros.get(),
-                                                      [this](double product) { reopenRecords(product); });
+                                                   [this](double product) { reopenRecords(product); });
     // Every PDF of the run carries the report's outline: written here, or saved from the
     // preview when no printer exists.
     ppRelatorio()->printRequest().outlineTitles.root = title();
@@ -160,13 +160,23 @@ void ReportRun::runStatements(const ShippingSelection &selection)
     m_queries->openReportRows(selection);
 }
 
+void ReportRun::startRun(const ShippingSelection &selection)
+{
+    m_lastRun = {};
+    runStatements(selection);
+    m_lastRun.empty = m_queries->Q_Relatorio()->eof();
+}
+
+int ReportRun::pagesLaidOut() const
+{
+    return runner()->pages() ? runner()->pages()->pageCount() : 0;
+}
+
 PrintOutcome ReportRun::printReport(const ShippingSelection &selection, const PrintRequest &request)
 {
     checkSelection(selection);
     const auto endRun = qScopeGuard([this] { endQuietly(); });
-    m_lastRun = {};
-    runStatements(selection);
-    m_lastRun.empty = m_queries->Q_Relatorio()->eof();
+    startRun(selection);
     Report *report = ppRelatorio();
     report->setDeviceType(u"Printer"_s);
     PdfOutlineTitles titles = std::move(report->printRequest().outlineTitles);
@@ -175,12 +185,12 @@ PrintOutcome ReportRun::printReport(const ShippingSelection &selection, const Pr
     const bool dialog = std::exchange(report->output().showPrintDialog, false);
     const auto restore = qScopeGuard([report, dialog] { report->output().showPrintDialog = dialog; });
     runner()->printToDevices();
-    m_lastRun.pages = runner()->pages() ? runner()->pages()->pageCount() : 0;
+    m_lastRun.pages = pagesLaidOut();
     return runner()->printOutcome();
 }
 
 void ReportRun::writeReport(const ShippingSelection &selection, const QString &deviceType,
-                                          const QString &fileName)
+                            const QString &fileName)
 {
     const std::optional<FileDevice> device = fileDevice(deviceType);
     if (!device)
@@ -191,9 +201,7 @@ void ReportRun::writeReport(const ShippingSelection &selection, const QString &d
     refusePlantFile(*m_queries->connection(), path);
     checkSelection(selection);
     const auto endRun = qScopeGuard([this] { endQuietly(); });
-    m_lastRun = {};
-    runStatements(selection);
-    m_lastRun.empty = m_queries->Q_Relatorio()->eof();
+    startRun(selection);
     Report *report = ppRelatorio();
     switch (*device) {
     case FileDevice::Pdf: {
@@ -210,7 +218,7 @@ void ReportRun::writeReport(const ShippingSelection &selection, const QString &d
         report->setDeviceType(u"Archive"_s);
         report->output().archiveFileName = fileName;
         runner()->printToDevices();
-        m_lastRun.pages = runner()->pages() ? runner()->pages()->pageCount() : 0;
+        m_lastRun.pages = pagesLaidOut();
         break;
     case FileDevice::Json:
         ReportJsonExport::write(ReportData::read(*m_queries, selection), path);

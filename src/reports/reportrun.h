@@ -76,6 +76,9 @@ public:
     RunSummary lastRun() const { return m_lastRun; }
 
 private:
+    // A checked selection's statements, with a fresh summary of what they found.
+    void startRun(const ShippingSelection &selection);
+    int pagesLaidOut() const;
     void checkSelection(const ShippingSelection &selection);
     // Reopens Q_Registros for `product` and holds its rows for BDE_Registros; a reprinted
     // group header of the same product in the same run rewinds them instead.
